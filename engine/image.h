@@ -1,0 +1,20 @@
+// Computation of a whole picture into a caller-owned buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/settings.h"
+
+// width x height colour words, rows one after another, row 0 the bottom row of the view.
+struct ImageBuffer {
+    std::uint32_t* words;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// Every pixel of the picture for these settings, in the engine's byte order; inside points are 0.
+void ComputeImage(const ExplorerSettings& settings, const ImageBuffer& buffer);
+
+// Rows [rowBegin, rowEnd) only, so that callers may split a picture over threads.
+void ComputeImageRows(const ExplorerSettings& settings, const ImageBuffer& buffer,
+                      std::uint32_t rowBegin, std::uint32_t rowEnd);

@@ -1,0 +1,27 @@
+// The record that describes the explorer's picture, with its start-up defaults.
+#pragma once
+
+#include <cstdint>
+
+enum class RenderEngine : std::int32_t { Gdi = 0, OpenGL = 1 };
+
+// The visible region of the complex plane: x1 < x2 (real parts), y1 < y2 (imaginary parts).
+struct ViewBounds {
+    double x1 = -2.0;
+    double x2 = 1.0;
+    double y1 = -1.0;
+    double y2 = 1.0;
+};
+
+struct ExplorerSettings {
+    RenderEngine engine = RenderEngine::OpenGL;
+    std::uint16_t width = 600;
+    std::uint16_t height = 400;
+    ViewBounds bounds;
+    std::uint32_t detail = 200;
+    std::uint32_t animationFrames = 120;
+    bool animationEnabled = true;
+    bool usePoint = true;
+    double constantReal = 0.0;
+    double constantImag = 0.0;
+};

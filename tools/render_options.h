@@ -1,0 +1,40 @@
+// The command line of quorrals-render, read into a request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/settings.h"
+#include "tools/picture_file.h"
+
+enum class RenderAction { Render, Probe, Help };
+
+struct RenderRequest {
+    RenderAction action = RenderAction::Render;
+    // Engine Gdi, so that the picture holds display-order words 0x00RRGGBB.
+    ExplorerSettings settings;
+    std::string outputPath;
+    PictureFormat format = PictureFormat::Bmp;
+    std::uint16_t probeX = 0;
+    std::uint16_t probeY = 0;
+    // 0 when none was asked for: one thread per processor.
+    std::uint32_t threads = 0;
+};
+
+// Exit codes of the tool.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// A request, or the text of the first problem found (empty on success).
+struct ParsedCommandLine {
+    RenderRequest request;
+    std::string problem;
+};
+
+// Numbers are read strictly: the whole argument must be one, as the configuration window would
+// read it (with "d" exponents too), and finite.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The text that -h and --help print.
+std::string UsageText();
