@@ -1,0 +1,20 @@
+// The explorer's process-wide records: its settings and the run-time handles its parts share.
+#pragma once
+
+#include <windows.h>
+
+#include "engine/settings.h"
+#include "present/render_target_types.h"
+
+struct ExplorerRuntime {
+    RenderTarget currentTarget = 0;  // holds the picture now on screen
+    HWND mainWindow = nullptr;
+    HWND configWindow = nullptr;       // recorded when the configuration window initialises
+    bool configOpen = false;           // the configuration window exists and is not closing
+    HWND dialogForMessages = nullptr;  // offered every message for dialog keyboard navigation
+    HGLRC glContext = nullptr;
+    bool glContextExists = false;
+};
+
+extern ExplorerSettings explorerSettings;
+extern ExplorerRuntime explorerRuntime;

@@ -1,0 +1,15 @@
+// GDI branch of the render-target operations: a memory device context owning one bitmap per picture.
+#pragma once
+
+#include <windows.h>
+
+#include "engine/image.h"
+#include "present/render_target_types.h"
+
+RenderTarget GdiCreateRenderTarget(HWND window);
+void GdiDestroyRenderTarget(RenderTarget target);
+void GdiSizeRenderTarget(HWND window, RenderTarget target);
+void GdiUploadImage(const ImageBuffer& buffer);
+void GdiPresentImage(HWND window);
+void GdiDrawTargetRect(const TargetRect& rect, RenderTarget backBuffer);
+void GdiEndTransitionFrame(HDC windowDc, RenderTarget backBuffer);
