@@ -3,8 +3,14 @@
 #include "engine/escape.h"
 #include "engine/saturate.h"
 
+namespace {
+constexpr double kLargestEscapeValue = 4294967295.0;
+}
+
 std::uint32_t PaletteColour(double escapeValue) {
+    // Real escape values stay below 2^32 - 1; clamping keeps f in [-0.05, 1) for any input.
     double v = escapeValue > -1.0 ? escapeValue : -1.0;
+    if (v > kLargestEscapeValue) v = kLargestEscapeValue;
     std::uint32_t n = SaturateToUint32(v);
     std::uint32_t band = n / kPaletteBandWidth;
     std::uint32_t index = band % kPaletteCycleLength;

@@ -22,7 +22,8 @@ constexpr std::uint32_t SwapRedBlue(std::uint32_t word) {
 }
 
 // Colour of a smooth escape value in display order (0x00RRGGBB). Values at or below -1 and
-// not-a-number take the colour of -1, the darkest navy, so the scale stays continuous.
+// not-a-number take the colour of -1, the darkest navy, so the scale stays continuous; values
+// beyond any reachable count are held at 2^32 - 1.
 std::uint32_t PaletteColour(double escapeValue);
 
 // Colour of an escaped point in the byte order the engine uploads: display order for Gdi,
