@@ -1,0 +1,62 @@
+#include "tools/row_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/settings.h"
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(5);
+
+TEST(RowPool, HandsOutEveryRowExactlyOnceInEveryRun) {
+    for (unsigned threads : {1u, 2u, 7u, 16u}) {
+        RowPool pool(threads);
+        EXPECT_EQ(pool.ThreadCount(), threads);
+        for (std::uint32_t rows : {0u, 1u, 5u, 1000u}) {
+            std::vector<std::atomic<int>> seen(rows);
+            std::uint32_t lastProgress = 0;
+            bool progressFell = false;
+            pool.Run(
+                rows, [&](std::uint32_t row) { seen[row].fetch_add(1); },
+                [&](std::uint32_t done) {
+                    progressFell = progressFell || done < lastProgress || done > rows;
+                    lastProgress = done;
+                },
+                kTick);
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                ASSERT_EQ(seen[row].load(), 1) << "row " << row << " of " << rows << ", " << threads << " threads";
+            }
+            EXPECT_FALSE(progressFell);
+            EXPECT_EQ(lastProgress, rows);
+        }
+    }
+}
+
+TEST(RowPool, PictureIsTheSameForEveryThreadCount) {
+    ExplorerSettings settings;
+    settings.engine = RenderEngine::Gdi;
+    settings.width = 97;
+    settings.height = 61;
+    settings.bounds = {-0.8, -0.6, 0.3, 0.45};
+    settings.detail = 500;
+    std::vector<std::uint32_t> reference(std::size_t{97} * 61);
+    ComputeImage(settings, {reference.data(), 97, 61});
+
+    for (unsigned threads : {1u, 3u, 7u}) {
+        std::vector<std::uint32_t> words(reference.size(), 0xDEADBEEF);
+        const ImageBuffer buffer{words.data(), 97, 61};
+        RowPool pool(threads);
+        pool.Run(
+            61, [&](std::uint32_t row) { ComputeImageRows(settings, buffer, row, row + 1); },
+            [](std::uint32_t) {}, kTick);
+        EXPECT_EQ(words, reference) << threads << " threads";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The progress bar of a long render, drawn on one terminal line that is rewritten in place. A
+// render that ends within the delay never shows one.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// "\r[#########...............]  37%": the whole line, to overwrite the one before.
+std::string ProgressBarLine(std::uint32_t done, std::uint32_t total);
+
+class ProgressBar {
+public:
+    ProgressBar(std::uint32_t total, std::chrono::steady_clock::duration delay);
+
+    // The text to write now, after `elapsed` since the render began: empty before the delay has
+    // passed and while the shown percentage stays the same.
+    std::string Update(std::uint32_t done, std::chrono::steady_clock::duration elapsed);
+    // The full bar and the end of its line when a bar was shown, else nothing.
+    std::string Finish();
+
+private:
+    std::uint32_t total;
+    std::chrono::steady_clock::duration delay;
+    bool shown = false;
+    int shownPercent = -1;
+};

@@ -1,0 +1,235 @@
+#include "tools/render_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "config/number_format.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxThreads = 1024;
+
+// The texts of the options as given; CLI11 only splits the command line, the numbers are read here.
+struct OptionTexts {
+    std::string view;
+    std::string size;
+    std::string detail;
+    std::string constant;
+    std::string threads;
+    std::string output;
+    std::string probe;
+    bool julia = false;
+    bool help = false;
+};
+
+struct GivenOptions {
+    CLI::Option* view;
+    CLI::Option* size;
+    CLI::Option* detail;
+    CLI::Option* constant;
+    CLI::Option* threads;
+    CLI::Option* output;
+    CLI::Option* probe;
+};
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        std::size_t at = text.find(separator);
+        fields.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return fields;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// The whole text must be a finite number as the configuration window reads one.
+bool ReadStrictReal(std::string_view text, double& value) {
+    if (text.empty() || text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')) return false;
+    RealPrefix prefix = ParseRealPrefix(text);
+    if (prefix.length != text.size() || !std::isfinite(prefix.value)) return false;
+    value = prefix.value;
+    return true;
+}
+
+// Decimal digits only, the whole text, within [low, high].
+bool ReadStrictUnsigned(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
+    const char* end = text.data() + text.size();
+    std::from_chars_result result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+bool ReadReals(std::string_view text, std::size_t count, double* values) {
+    std::vector<std::string_view> fields = Split(text, ',');
+    if (fields.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ReadStrictReal(fields[i], values[i])) return false;
+    }
+    return true;
+}
+
+bool ReadPair(std::string_view text, char separator, std::uint64_t low, std::uint64_t high,
+              std::uint64_t& first, std::uint64_t& second) {
+    std::vector<std::string_view> fields = Split(text, separator);
+    return fields.size() == 2 && ReadStrictUnsigned(fields[0], low, high, first) &&
+           ReadStrictUnsigned(fields[1], low, high, second);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Reads every given option into the request; returns the first problem.
+std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    ExplorerSettings& settings = request.settings;
+    if (given.view->count() > 0) {
+        double v[4];
+        if (!ReadReals(texts.view, 4, v)) {
+            return "--view: expected X1,X2,Y1,Y2 as four finite numbers, got " + Quoted(texts.view);
+        }
+        if (!(v[0] < v[1])) return "--view: X1 must be below X2";
+        if (!(v[2] < v[3])) return "--view: Y1 must be below Y2";
+        settings.bounds = {v[0], v[1], v[2], v[3]};
+    }
+    if (given.size->count() > 0) {
+        std::uint64_t width = 0;
+        std::uint64_t height = 0;
+        if (!ReadPair(texts.size, 'x', 1, 65535, width, height)) {
+            return "--size: expected WxH with each from 1 to 65535, got " + Quoted(texts.size);
+        }
+        settings.width = static_cast<std::uint16_t>(width);
+        settings.height = static_cast<std::uint16_t>(height);
+    }
+    if (given.detail->count() > 0) {
+        std::uint64_t detail = 0;
+        if (!ReadStrictUnsigned(texts.detail, 0, std::numeric_limits<std::uint32_t>::max(), detail)) {
+            return "--detail: expected a whole number from 0 to 4294967295, got " + Quoted(texts.detail);
+        }
+        settings.detail = static_cast<std::uint32_t>(detail);
+    }
+    if (given.constant->count() > 0) {
+        double c[2];
+        if (!ReadReals(texts.constant, 2, c)) {
+            return "--constant: expected RE,IM as two finite numbers, got " + Quoted(texts.constant);
+        }
+        settings.constantReal = c[0];
+        settings.constantImag = c[1];
+    }
+    if (given.threads->count() > 0) {
+        std::uint64_t threads = 0;
+        if (!ReadStrictUnsigned(texts.threads, 1, kMaxThreads, threads)) {
+            return "--threads: expected a whole number from 1 to " + std::to_string(kMaxThreads) + ", got " +
+                   Quoted(texts.threads);
+        }
+        request.threads = static_cast<std::uint32_t>(threads);
+    }
+    settings.usePoint = !texts.julia;
+    return "";
+}
+
+// What is asked for: a picture file or a probe, never both.
+std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    const bool render = given.output->count() > 0;
+    const bool probe = given.probe->count() > 0;
+    if (render == probe) {
+        return render ? "-o and --probe cannot be used together" : "give -o FILE.bmp|FILE.png or --probe X,Y";
+    }
+    if (render) {
+        request.action = RenderAction::Render;
+        request.outputPath = texts.output;
+        if (!PictureFormatOfName(texts.output, request.format)) {
+            return "-o: the file name must end in .bmp or .png, got " + Quoted(texts.output);
+        }
+        return "";
+    }
+    request.action = RenderAction::Probe;
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    if (!ReadPair(texts.probe, ',', 0, 65535, x, y)) {
+        return "--probe: expected X,Y with each from 0 to 65535, got " + Quoted(texts.probe);
+    }
+    request.probeX = static_cast<std::uint16_t>(x);
+    request.probeY = static_cast<std::uint16_t>(y);
+    return "";
+}
+
+// Checks that need the size and the action together.
+std::string CheckCombination(const RenderRequest& request) {
+    const ExplorerSettings& settings = request.settings;
+    if (request.action == RenderAction::Probe &&
+        (request.probeX >= settings.width || request.probeY >= settings.height)) {
+        return "--probe: " + std::to_string(request.probeX) + "," + std::to_string(request.probeY) +
+               " lies outside the " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+               " picture";
+    }
+    if (request.action == RenderAction::Render) {
+        return PictureSizeProblem(request.format, settings.width, settings.height);
+    }
+    return "";
+}
+
+// CLI11's messages, on one line.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    ParsedCommandLine parsed;
+    parsed.request.settings.engine = RenderEngine::Gdi;
+
+    OptionTexts texts;
+    CLI::App app("Renders the explorer's picture of a view, or its read-out of one pixel.", "quorrals-render");
+    app.set_help_flag();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    GivenOptions given{
+        app.add_option("--view", texts.view)->type_name("X1,X2,Y1,Y2"),
+        app.add_option("--size", texts.size)->type_name("WxH"),
+        app.add_option("--detail", texts.detail)->type_name("N"),
+        app.add_option("--constant", texts.constant)->type_name("RE,IM"),
+        app.add_option("--threads", texts.threads)->type_name("N"),
+        app.add_option("-o", texts.output)->type_name("FILE"),
+        app.add_option("--probe", texts.probe)->type_name("X,Y"),
+    };
+    app.add_flag("--julia", texts.julia);
+    app.add_flag("-h,--help", texts.help);
+
+    // CLI11 reports a malformed command line only by throwing.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        parsed.problem = OneLine(error.what());
+        return parsed;
+    }
+    if (texts.help) {
+        parsed.request.action = RenderAction::Help;
+        return parsed;
+    }
+    parsed.problem = ReadOptions(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = ReadAction(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = CheckCombination(parsed.request);
+    return parsed;
+}
+
+std::string UsageText() {
+    return "Usage:\n"
+           "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture\n"
+           "  quorrals-render [options] --probe X,Y            print what the configuration window shows for the\n"
+           "                                                   mouse at client pixel (X, Y) of a window of that size\n"
+           "Options:\n"
+           "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
+           "  --size WxH           picture size, 1 to 65535 each (default 600x400)\n"
+           "  --detail N           iteration limit, 0 to 4294967295 (default 200)\n"
+           "  --constant RE,IM     the constant C (default 0,0)\n"
+           "  --julia              c is the constant alone; without it every point supplies its own c\n"
+           "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
+           "  -h, --help           usage\n";
+}

@@ -1,0 +1,47 @@
+// Worker threads that share out the rows of a picture: each takes the next row not yet taken, so
+// fast and slow rows balance out, and every row is computed once whatever the number of threads.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class RowPool {
+public:
+    // Starts the workers once. When the platform refuses a thread, the pool keeps the ones it got;
+    // with none at all, Run works on the calling thread.
+    explicit RowPool(unsigned threadCount);
+    ~RowPool();
+    RowPool(const RowPool&) = delete;
+    RowPool& operator=(const RowPool&) = delete;
+
+    unsigned ThreadCount() const { return static_cast<unsigned>(workers.size()); }
+
+    // Calls work(row) once for every row in [0, rowCount) and returns when all are done. Meanwhile
+    // the calling thread calls progress(rowsDone) about every tick.
+    void Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
+             const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick);
+
+private:
+    void WorkerLoop();
+    void TakeRows();
+
+    std::vector<std::thread> workers;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    // Guarded by mutex.
+    std::uint64_t generation = 0;
+    unsigned busyWorkers = 0;
+    bool stopping = false;
+    const std::function<void(std::uint32_t)>* job = nullptr;
+    std::uint32_t jobRows = 0;
+    // Shared by the workers of one run.
+    std::atomic<std::uint32_t> nextRow{0};
+    std::atomic<std::uint32_t> rowsDone{0};
+};
