@@ -11,7 +11,7 @@ enum class RenderAction { Render, Probe, Help };
 
 struct RenderRequest {
     RenderAction action = RenderAction::Render;
-    // Engine Gdi, so that the picture holds display-order words 0x00RRGGBB.
+    // ParseCommandLine sets engine Gdi, so that the picture holds display-order words 0x00RRGGBB.
     ExplorerSettings settings;
     std::string outputPath;
     PictureFormat format = PictureFormat::Bmp;
