@@ -18,9 +18,9 @@ struct RealFieldTexts {
 };
 
 IntegerRead ReadInteger(HWND window, int control) {
-    BOOL translated = FALSE;
-    UINT value = GetDlgItemInt(window, control, &translated, FALSE);
-    return {value, translated != FALSE};
+    char text[kIntegerFieldCapacity] = {};
+    GetDlgItemTextA(window, control, text, kIntegerFieldCapacity);
+    return ReadUnsignedText(text);
 }
 
 bool IsTicked(HWND window, int control) {

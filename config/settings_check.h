@@ -32,6 +32,15 @@ struct IntegerRead {
     bool translated;
 };
 
+// An integer field's text as an unsigned number: leading white space, then decimal digits up to
+// the first other character; translated only with at least one digit and a value below 2^32.
+// The platform's own reading is not used: some implementations wrap "-5" to 4294967291 and refuse
+// 4294967295, where a sign must be refused and every 32-bit value accepted.
+IntegerRead ReadUnsignedText(std::string_view text);
+
+// Room for one integer field's text as read.
+inline constexpr int kIntegerFieldCapacity = 64;
+
 struct TypedIntegers {
     IntegerRead width;
     IntegerRead height;

@@ -118,4 +118,37 @@ TEST(CheckTypedSettings, PassesTheSizeAndBoundsThrough) {
     EXPECT_EQ(check.values.detail, 50u);
 }
 
+TEST(ReadUnsignedText, TakesEveryUnsigned32BitNumberAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool translated;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"600", true, 600},
+        {"0", true, 0},
+        {"4294967295", true, 4294967295u},
+        {"0004294967295", true, 4294967295u},
+        {"4294967296", false, 0},
+        {"5000000000", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"  42", true, 42},
+        {"\t7", true, 7},
+        {"12abc", true, 12},
+        {"1 2", true, 1},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"-5", false, 0},
+        {"-0", false, 0},
+        {"+5", false, 0},
+        {"abc", false, 0},
+        {"0x10", true, 0},
+    };
+    for (const Case& c : cases) {
+        IntegerRead read = ReadUnsignedText(c.text);
+        EXPECT_EQ(read.translated, c.translated) << '"' << c.text << '"';
+        EXPECT_EQ(read.value, c.value) << '"' << c.text << '"';
+    }
+}
+
 }  // namespace
