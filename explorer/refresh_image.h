@@ -1,4 +1,9 @@
 // Recomputes the picture for the current settings into the current render target.
 #pragma once
 
+// The title shows "Quorral [Computing Level]" meanwhile and "Quorral" again afterwards.
 void RefreshImage();
+
+// The same, telling whether there was a new picture: false when no buffer could be had for it,
+// and the target then keeps the picture it held.
+bool TryRefreshImage();

@@ -1,0 +1,6 @@
+// Names and titles of the explorer's main window.
+#pragma once
+
+inline constexpr char kMainWindowClass[] = "Quorral";
+inline constexpr char kMainWindowTitle[] = "Quorral";
+inline constexpr char kComputingTitle[] = "Quorral [Computing Level]";
