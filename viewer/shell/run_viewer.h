@@ -1,0 +1,17 @@
+// Start-up, the polling main loop with the continuous zoom, and the end of the viewer.
+#pragma once
+
+#include <windows.h>
+
+#include "viewer/shell/frame_rate_meter.h"
+
+// Everything from registering the window class to the end of the main loop; null when the
+// viewer ran, else the text of the start-up failure.
+const char* RunViewer(HINSTANCE instance);
+
+bool RegisterViewerClass(HINSTANCE instance);
+// The hidden window with a client area of the size in viewerState.
+HWND CreateViewerWindow(HINSTANCE instance);
+// One pass of the main loop: at most one message, then one zoom step while a button is held over
+// the client area. False once the quit message arrived.
+bool ViewerLoopPass(HWND window, FrameRateMeter& meter);
