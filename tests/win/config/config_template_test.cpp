@@ -1,5 +1,5 @@
-// Dialog resource 101 as compiled: a classic template with its caption, font and styles, and the
-// 42 controls in tab order with their classes, ids, texts, styles, positions and sizes.
+// Dialog resource 101 as the program carries it: a classic template with its caption, font and
+// styles, and the 42 controls in tab order with their classes, ids, texts, styles and places.
 #include <windows.h>
 
 #include <gtest/gtest.h>
