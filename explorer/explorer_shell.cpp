@@ -44,7 +44,9 @@ bool StartExplorer(HINSTANCE instance) {
         return false;
     }
     const HWND window = explorerRuntime.mainWindow;
-    if (explorerSettings.engine == RenderEngine::OpenGL && !InitOpenGL(window)) FallBackToGdi(window);
+    if (explorerSettings.engine == RenderEngine::OpenGL && !InitOpenGL(window)) {
+        FallBackToGdi(window);
+    }
     explorerRuntime.currentTarget = CreateRenderTarget(window);
     ShowWindow(window, SW_SHOW);
     return true;

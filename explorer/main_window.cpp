@@ -14,8 +14,11 @@
 
 namespace {
 
+// Client positions and sizes: the low and high words of lParam, each unsigned 16-bit.
 std::uint16_t LowWord(LPARAM lParam) { return static_cast<std::uint16_t>(lParam & 0xFFFF); }
-std::uint16_t HighWord(LPARAM lParam) { return static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF); }
+std::uint16_t HighWord(LPARAM lParam) {
+    return static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF);
+}
 
 // A new context starts without textures, so the target is replaced along with it. Should OpenGL
 // fail here (after the user switched back to it, say) the window carries on with GDI, as it does

@@ -22,7 +22,9 @@ ViewBounds ZoomOutBounds(const ViewBounds& view);
 std::optional<ViewBounds> PanBounds(const ViewBounds& view, char character);
 
 // Pans animate over a tenth of a zoom's frames.
-inline constexpr std::uint32_t PanFrames(std::uint32_t animationFrames) { return animationFrames / 10; }
+inline constexpr std::uint32_t PanFrames(std::uint32_t animationFrames) {
+    return animationFrames / 10;
+}
 
 // The detail keys, in 32-bit unsigned arithmetic: doubling wraps modulo 2^32, halving rounds down.
 inline constexpr std::uint32_t DoubledDetail(std::uint32_t detail) { return detail * 2u; }

@@ -117,7 +117,8 @@ TEST(NavigationTransitionGeometry, DegenerateViewsGiveNoTransition) {
 TEST(NavigationTransitionGeometry, FramesSaturateFarOutsideTheIntegerRange) {
     // A new view a million million times narrower: its pixels in the old picture are tiny, so the
     // old picture is stretched far beyond the 32-bit range.
-    TransitionPath path = PlanTransition(ViewBounds{}, {-0.5, -0.5 + 3e-12, -1e-12, 1e-12}, 600, 400);
+    TransitionPath path =
+        PlanTransition(ViewBounds{}, {-0.5, -0.5 + 3e-12, -1e-12, 1e-12}, 600, 400);
     ASSERT_TRUE(HasTransition(path));
     TransitionFrame frame = FrameAt(path, TransitionProgress(120, 120.0f), kOld, kNew);
     EXPECT_EQ(frame.oldPicture.w, std::numeric_limits<std::int32_t>::max());
@@ -128,6 +129,8 @@ TEST(NavigationTransitionGeometry, FramesSaturateFarOutsideTheIntegerRange) {
 }
 
 TEST(NavigationTransitionGeometry, DrawableRectangles) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     const struct {
         TargetRect rect;
         bool drawable;
@@ -140,11 +143,8 @@ TEST(NavigationTransitionGeometry, DrawableRectangles) {
         {{0, 0, 1 << 24, 1, 1}, true},
         {{1, 0, 1 << 24, 1, 1}, false},
         {{-(1 << 24) - 1, 0, 10, 10, 1}, false},
-        {{std::numeric_limits<std::int32_t>::max(), 0, std::numeric_limits<std::int32_t>::max(), 1, 1},
-         false},
-        {{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(),
-          std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 1},
-         false},
+        {{kMax, 0, kMax, 1, 1}, false},
+        {{kMin, kMin, kMax, kMax, 1}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsDrawable(c.rect), c.drawable)

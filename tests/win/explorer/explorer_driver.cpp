@@ -201,11 +201,12 @@ LRESULT CALLBACK MessageBoxCatcher::Hook(int code, WPARAM wParam, LPARAM lParam)
         UINT buttons = 0;
         for (int id : {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE}) {
             HWND button = GetDlgItem(window, id);
-            const bool shown = button != nullptr && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) != 0;
+            const bool shown =
+                button != nullptr && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) != 0;
             if (shown) buttons = buttons == 0 ? id : 0xFFFF;
         }
-        activeCatcher->boxes.push_back(
-            {WindowText(window), ControlText(window, 0xFFFF), GetWindow(window, GW_OWNER), buttons});
+        activeCatcher->boxes.push_back({WindowText(window), ControlText(window, 0xFFFF),
+                                        GetWindow(window, GW_OWNER), buttons});
         PostMessageA(window, WM_COMMAND, IDOK, 0);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -70,7 +70,8 @@ protected:
 };
 
 TEST_F(ExplorerStartupTest, WithoutOpenGlTheExplorerSaysSoAndShowsItsPicturesThroughGdi) {
-    HHOOK spoiler = SetWindowsHookExA(WH_CALLWNDPROC, SpoilPixelFormat, nullptr, GetCurrentThreadId());
+    HHOOK spoiler =
+        SetWindowsHookExA(WH_CALLWNDPROC, SpoilPixelFormat, nullptr, GetCurrentThreadId());
     MessageBoxCatcher catcher;
     const bool started = StartExplorer(Instance());
     UnhookWindowsHookEx(spoiler);

@@ -372,7 +372,8 @@ TEST_F(ExplorerWindowTest, WithoutMemoryForAPictureTheOldOneStays) {
     {
         TitleRecorder titles(window_);
         Send(WM_CHAR, '=', 1);
-        EXPECT_EQ(titles.titles, (std::vector<std::string>{"Quorral [Computing Level]", "Quorral"}));
+        EXPECT_EQ(titles.titles,
+                  (std::vector<std::string>{"Quorral [Computing Level]", "Quorral"}));
         ExpectPicture(frames_.last, before, "after doubling");
     }
     Send(WM_LBUTTONDOWN, MK_LBUTTON, Position(300, 200));
@@ -421,7 +422,8 @@ TEST_F(ExplorerWindowTest, RectanglesFarBeyondTheWindowAreLeftOut) {
     AnimateToView(to.x1, to.x2, to.y1, to.y2, window_, 120);
     EXPECT_EQ(frames_.swaps, 121);
     ExpectBounds(explorerSettings.bounds, to);
-    ExpectPicture(frames_.Kept(120), EnginePicture(explorerSettings), "last frame: the new picture alone");
+    ExpectPicture(frames_.Kept(120), EnginePicture(explorerSettings),
+                  "last frame: the new picture alone");
     ExpectPicture(frames_.last, EnginePicture(explorerSettings), "picture");
 }
 
