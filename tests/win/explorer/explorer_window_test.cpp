@@ -148,6 +148,25 @@ TEST_F(ExplorerWindowTest, ClicksAndPanKeysMoveToTheEnginesPictureOfTheNewView) 
     ExpectPicture(CaptureClientArea(window_), EnginePicture(explorerSettings), "screen");
 }
 
+TEST_F(ExplorerWindowTest, WithoutAnimationOrFramesTheNewPictureComesAtOnce) {
+    // No frames: a new target still holds the new picture, and the old one is gone.
+    RenderTarget before = explorerRuntime.currentTarget;
+    frames_.Reset();
+    AnimateToView(-0.875, -0.125, -0.25, 0.25, window_, 0);
+    EXPECT_EQ(frames_.swaps, 1);
+    EXPECT_NE(explorerRuntime.currentTarget, before);
+    ExpectPicture(frames_.last, EnginePicture(explorerSettings), "zero frames");
+
+    // Animation off: the same target is computed again in place.
+    explorerSettings.animationEnabled = false;
+    before = explorerRuntime.currentTarget;
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Position(300, 200));
+    ExpectBounds(explorerSettings.bounds, ViewBounds{});
+    EXPECT_EQ(frames_.swaps, 1);
+    EXPECT_EQ(explorerRuntime.currentTarget, before);
+    ExpectPicture(frames_.last, EnginePicture(explorerSettings), "animation off");
+}
+
 TEST_F(ExplorerWindowTest, OtherCharactersAreNoCommands) {
     TitleRecorder titles(window_);
     for (char key : {'W', 'A', 'S', 'D', '+', '_', 'x', '0', ' '}) {
