@@ -18,3 +18,6 @@ void ComputeImage(const ExplorerSettings& settings, const ImageBuffer& buffer);
 // Rows [rowBegin, rowEnd) only, so that callers may split a picture over threads.
 void ComputeImageRows(const ExplorerSettings& settings, const ImageBuffer& buffer,
                       std::uint32_t rowBegin, std::uint32_t rowEnd);
+
+// Which escape kernel computes the pictures: "scalar", "sse2" or "avx2".
+const char* ActiveKernelName();

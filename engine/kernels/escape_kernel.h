@@ -1,0 +1,35 @@
+// The escape loop over a run of pixels of one picture row, behind one function type, so that the
+// scalar reference loop and the vector versions can stand in for each other and be compared pixel
+// by pixel, bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/escape.h"
+#include "engine/mapping.h"
+
+// Pixels k = first .. first + count - 1 of the row at height y: out[i] becomes
+// IterateEscape(params, mapping.X(first + i), y), the count and both doubles of z bit for bit.
+// Allocates nothing; any count is accepted.
+using EscapeRunFunction = void (*)(const EscapeParams& params, const ImageMapping& mapping, double y,
+                                   std::uint32_t first, std::uint32_t count, EscapeResult* out);
+
+struct EscapeKernel {
+    const char* name;  // "scalar", "sse2" or "avx2"
+    EscapeRunFunction run;
+    bool (*supported)();  // whether this processor and its operating system can run it
+};
+
+// The reference: IterateEscape per pixel.
+void EscapeRunScalar(const EscapeParams& params, const ImageMapping& mapping, double y,
+                     std::uint32_t first, std::uint32_t count, EscapeResult* out);
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define QUORRALS_X86_KERNELS 1
+// Two-wide vectors: every x86-64 processor has them.
+void EscapeRunSse2(const EscapeParams& params, const ImageMapping& mapping, double y,
+                   std::uint32_t first, std::uint32_t count, EscapeResult* out);
+// Four-wide vectors with fused multiply-add; only where CpuSupportsAvx2() holds.
+void EscapeRunAvx2(const EscapeParams& params, const ImageMapping& mapping, double y,
+                   std::uint32_t first, std::uint32_t count, EscapeResult* out);
+#endif

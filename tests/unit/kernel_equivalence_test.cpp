@@ -1,0 +1,211 @@
+// Every escape kernel against the reference loop, bit for bit: the count and both doubles of the
+// final z of every pixel, on views chosen for their corner cases, and whole pictures.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/escape.h"
+#include "engine/image.h"
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/mapping.h"
+#include "engine/palette.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct KernelView {
+    const char* name;
+    ViewBounds bounds;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t detail;
+    bool usePoint;
+    double constantReal;
+    double constantImag;
+};
+
+// A view width by height around (cx, cy), spanning sx by sy.
+ViewBounds Around(double cx, double cy, double sx, double sy) {
+    return {cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2};
+}
+
+const ViewBounds kDefault{};
+
+const KernelView kViews[] = {
+    {"default", kDefault, 600, 400, 200, true, 0.0, 0.0},
+    {"deep", Around(-0.743643887, 0.131825904, 3e-5, 2e-5), 60, 40, 20000, true, 0.0, 0.0},
+    {"julia", {-1.5, 1.5, -1.0, 1.0}, 150, 100, 500, false, -0.8, 0.156},
+    {"inside the cardioid", {-0.3, -0.1, -0.1, 0.1}, 37, 23, 2000, true, 0.0, 0.0},
+    {"detail 0", {-5.0, 5.0, -5.0, 5.0}, 41, 29, 0, true, 0.0, 0.0},
+    {"detail 1", kDefault, 61, 41, 1, true, 0.0, 0.0},
+    // Around the switch between the kernels' short and long phases.
+    {"detail 15", kDefault, 61, 41, 15, true, 0.0, 0.0},
+    {"detail 16", kDefault, 61, 41, 16, true, 0.0, 0.0},
+    {"detail 17", kDefault, 61, 41, 17, true, 0.0, 0.0},
+    {"julia detail 17", {-1.5, 1.5, -1.0, 1.0}, 61, 41, 17, false, -0.8, 0.156},
+    {"start outside the bailout", {-5.0, 5.0, -5.0, 5.0}, 77, 51, 200, true, 0.0, 0.0},
+    {"bailout edge", {-2.0, 2.0, -2.0, 2.0}, 64, 64, 300, true, 0.0, 0.0},
+    {"far out", {1e300, 2e300, -1e300, 1e300}, 13, 7, 200, true, 0.0, 0.0},
+    {"spans overflow", {-1e308, 1.5e308, -1.7e308, 1.7e308}, 9, 9, 200, true, 0.0, 0.0},
+    {"infinite bounds", {-kInf, kInf, -kInf, kInf}, 7, 5, 200, true, 0.0, 0.0},
+    {"not-a-number bounds", {kNaN, kNaN, -1.0, 1.0}, 7, 5, 200, true, 0.0, 0.0},
+    {"not-a-number rows", {-2.0, 1.0, kNaN, kNaN}, 7, 5, 200, true, 0.0, 0.0},
+    {"tiny span", Around(-0.75, 0.1, 1e-13, 1e-13), 31, 17, 5000, true, 0.0, 0.0},
+    {"subnormal points", {-1e-310, 1e-310, -1e-310, 1e-310}, 13, 11, 300, true, 0.0, 0.0},
+    {"subnormal julia", {-1e-310, 1e-310, -1e-310, 1e-310}, 13, 11, 300, false, 0.0, 1e-311},
+    {"negative zero constant", {-1.0, 1.0, -1.0, 1.0}, 12, 11, 100, false, -0.0, -0.0},
+    {"negative zero shift", {-2.0, 1.0, -1.0, 1.0}, 13, 11, 100, true, -0.0, -0.0},
+    {"huge constant", kDefault, 13, 11, 100, true, 1e308, -1.7e308},
+    {"infinite constant", kDefault, 13, 11, 100, false, kInf, 0.5},
+    {"not-a-number constant", kDefault, 13, 11, 100, true, 0.25, kNaN},
+    {"width 1", kDefault, 1, 41, 200, true, 0.0, 0.0},
+    {"width 3", kDefault, 3, 41, 200, true, 0.0, 0.0},
+    {"width 5", {-1.5, 1.5, -1.0, 1.0}, 5, 41, 500, false, -0.8, 0.156},
+    {"width 7", kDefault, 7, 41, 200, true, 0.0, 0.0},
+    {"width 13", Around(-0.743643887, 0.131825904, 3e-5, 2e-5), 13, 9, 20000, true, 0.0, 0.0},
+    {"wider than one run", kDefault, 2500, 3, 200, true, 0.0, 0.0},
+    {"detail near the limit", {0.48, 0.6, -0.3, 0.3}, 31, 5, 0xFFFFFFFFu, true, 0.0, 0.0},
+};
+
+EscapeParams ParamsOf(const KernelView& view) {
+    return {view.usePoint, view.constantReal, view.constantImag, view.detail};
+}
+
+ExplorerSettings SettingsOf(const KernelView& view) {
+    ExplorerSettings settings;
+    settings.width = static_cast<std::uint16_t>(view.width);
+    settings.height = static_cast<std::uint16_t>(view.height);
+    settings.bounds = view.bounds;
+    settings.detail = view.detail;
+    settings.usePoint = view.usePoint;
+    settings.constantReal = view.constantReal;
+    settings.constantImag = view.constantImag;
+    return settings;
+}
+
+// Kernels this processor runs; a kernel built but not runnable here is reported as skipped.
+class EachKernel : public testing::TestWithParam<const EscapeKernel*> {
+protected:
+    void SetUp() override {
+        if (!GetParam()->supported())
+            GTEST_SKIP() << "this processor or its system lacks what the " << GetParam()->name << " kernel needs";
+    }
+};
+
+std::vector<const EscapeKernel*> AllKernels() {
+    std::vector<const EscapeKernel*> kernels;
+    for (const EscapeKernel& kernel : BuiltEscapeKernels()) kernels.push_back(&kernel);
+    return kernels;
+}
+
+::testing::AssertionResult SameResult(const EscapeResult& expected, const EscapeResult& actual) {
+    if (expected.count == actual.count && std::bit_cast<std::uint64_t>(expected.re) == std::bit_cast<std::uint64_t>(actual.re) &&
+        std::bit_cast<std::uint64_t>(expected.im) == std::bit_cast<std::uint64_t>(actual.im))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected count " << expected.count << " z (" << expected.re << ", " << expected.im << "), got count "
+           << actual.count << " z (" << actual.re << ", " << actual.im << ")";
+}
+
+TEST_P(EachKernel, GivesTheReferenceCountAndFinalZForEveryPixel) {
+    const EscapeKernel& kernel = *GetParam();
+    for (const KernelView& view : kViews) {
+        const EscapeParams params = ParamsOf(view);
+        const ImageMapping mapping(view.bounds, view.width, view.height);
+        std::vector<EscapeResult> row(view.width);
+        int failures = 0;
+        for (std::uint32_t j = 0; j < view.height && failures < 5; ++j) {
+            const double y = mapping.Y(j);
+            kernel.run(params, mapping, y, 0, view.width, row.data());
+            for (std::uint32_t k = 0; k < view.width && failures < 5; ++k) {
+                auto same = SameResult(IterateEscape(params, mapping.X(k), y), row[k]);
+                if (!same) ++failures;
+                EXPECT_TRUE(same) << kernel.name << ", view \"" << view.name << "\", pixel (" << k << ", " << j << ")";
+            }
+        }
+    }
+}
+
+// Parts of a row start at any column, so that the mapping is done per pixel, not per run.
+TEST_P(EachKernel, GivesTheSameResultsForAnyPartOfARow) {
+    const EscapeKernel& kernel = *GetParam();
+    const KernelView& view = kViews[0];
+    const EscapeParams params = ParamsOf(view);
+    const ImageMapping mapping(view.bounds, view.width, view.height);
+    const std::uint32_t j = 217;
+    const double y = mapping.Y(j);
+    struct Part {
+        std::uint32_t first, count;
+    };
+    for (Part part : {Part{0, 0}, Part{1, 1}, Part{3, 5}, Part{250, 13}, Part{333, 267}, Part{599, 1}}) {
+        std::vector<EscapeResult> results(part.count + 1, EscapeResult{12345, 1.0, 2.0});
+        kernel.run(params, mapping, y, part.first, part.count, results.data());
+        for (std::uint32_t i = 0; i < part.count; ++i)
+            EXPECT_TRUE(SameResult(IterateEscape(params, mapping.X(part.first + i), y), results[i]))
+                << kernel.name << ", columns from " << part.first << ", pixel " << i;
+        EXPECT_EQ(results[part.count].count, 12345u) << kernel.name << " wrote past the end of its part";
+    }
+}
+
+// The reference picture: the reference loop and the palette, pixel by pixel.
+std::vector<std::uint32_t> ReferencePicture(const ExplorerSettings& settings) {
+    const EscapeParams params = EscapeParamsOf(settings);
+    const ImageMapping mapping(settings.bounds, settings.width, settings.height);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(settings.width) * settings.height);
+    for (std::uint32_t j = 0; j < settings.height; ++j) {
+        for (std::uint32_t k = 0; k < settings.width; ++k) {
+            EscapeResult r = IterateEscape(params, mapping.X(k), mapping.Y(j));
+            words[static_cast<std::size_t>(j) * settings.width + k] =
+                r.count == settings.detail ? 0u : ColourForEscape(settings.engine, r.count, r.re, r.im);
+        }
+    }
+    return words;
+}
+
+TEST_P(EachKernel, ComputeImageDrawsTheReferencePicture) {
+    const EscapeKernel& kernel = *GetParam();
+    const std::string previous = ActiveKernelName();
+    ASSERT_TRUE(ChooseEscapeKernel(kernel.name));
+    EXPECT_STREQ(ActiveKernelName(), kernel.name);
+    for (const KernelView& view : kViews) {
+        for (RenderEngine engine : {RenderEngine::OpenGL, RenderEngine::Gdi}) {
+            ExplorerSettings settings = SettingsOf(view);
+            settings.engine = engine;
+            std::vector<std::uint32_t> words(static_cast<std::size_t>(view.width) * view.height);
+            ComputeImage(settings, {words.data(), view.width, view.height});
+            EXPECT_EQ(words, ReferencePicture(settings)) << kernel.name << ", view \"" << view.name << "\"";
+        }
+    }
+    ChooseEscapeKernel(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(AllKernels()),
+                         [](const testing::TestParamInfo<const EscapeKernel*>& info) { return std::string(info.param->name); });
+
+TEST(KernelChoice, NamesPickKernelsTheProcessorRuns) {
+    const EscapeKernel& fastest = KernelForSetting(nullptr);
+    EXPECT_TRUE(fastest.supported());
+    EXPECT_STREQ(KernelForSetting("scalar").name, "scalar");
+    EXPECT_EQ(&KernelForSetting("no such kernel"), &fastest);
+    EXPECT_EQ(&KernelForSetting(""), &fastest);
+    for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
+        const EscapeKernel* found = FindEscapeKernel(kernel.name);
+        if (kernel.supported()) {
+            EXPECT_EQ(found, &kernel);
+            EXPECT_EQ(&KernelForSetting(kernel.name), &kernel);
+        } else {
+            EXPECT_EQ(found, nullptr) << kernel.name;
+            EXPECT_EQ(&KernelForSetting(kernel.name), &fastest) << kernel.name;
+        }
+    }
+    EXPECT_FALSE(ChooseEscapeKernel("no such kernel"));
+    EXPECT_TRUE(FindEscapeKernel(ActiveKernelName()) != nullptr);
+}
+
+}  // namespace
