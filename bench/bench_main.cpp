@@ -1,0 +1,108 @@
+// quorrals-bench: every escape kernel this processor runs on the fixed views, and the renderer's
+// pictures over 1, 2, 4 and all threads, side by side in one run. Each benchmark reports the
+// iterations performed per second (the sum of the pixels' counts); a closing table gives each
+// kernel's ratio to the scalar loop and each thread count's ratio to one thread.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_views.h"
+#include "bench/summary_reporter.h"
+#include "engine/escape.h"
+#include "engine/image.h"
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/mapping.h"
+#include "tools/row_pool.h"
+
+namespace {
+
+// The escape kernel alone over every row of the view; the results stay in one row buffer.
+void KernelOverView(benchmark::State& state, const EscapeKernel* kernel, const BenchView* view) {
+    const ExplorerSettings& settings = view->settings;
+    const EscapeParams params = EscapeParamsOf(settings);
+    const ImageMapping mapping(settings.bounds, settings.width, settings.height);
+    std::vector<EscapeResult> row(settings.width);
+    std::uint64_t iterations = 0;
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t j = 0; j < settings.height; ++j) {
+            kernel->run(params, mapping, mapping.Y(j), 0, settings.width, row.data());
+            for (const EscapeResult& r : row) sum += r.count;
+        }
+        benchmark::DoNotOptimize(sum);
+        iterations += sum;
+    }
+    state.counters[kIterationsCounter] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+}
+
+std::uint64_t IterationsOfPicture(const ExplorerSettings& settings) {
+    const EscapeParams params = EscapeParamsOf(settings);
+    const ImageMapping mapping(settings.bounds, settings.width, settings.height);
+    std::vector<EscapeResult> row(settings.width);
+    std::uint64_t sum = 0;
+    for (std::uint32_t j = 0; j < settings.height; ++j) {
+        ActiveEscapeKernel().run(params, mapping, mapping.Y(j), 0, settings.width, row.data());
+        for (const EscapeResult& r : row) sum += r.count;
+    }
+    return sum;
+}
+
+// The renderer's way to a picture: rows shared out by its pool, each coloured as it is done.
+void RendererPicture(benchmark::State& state, unsigned threads, const BenchView* view) {
+    const ExplorerSettings& settings = view->settings;
+    std::vector<std::uint32_t> words(std::size_t{settings.width} * settings.height);
+    const ImageBuffer buffer{words.data(), settings.width, settings.height};
+    const std::uint64_t perPicture = IterationsOfPicture(settings);
+    RowPool pool(threads);
+    for (auto _ : state) {
+        pool.Run(
+            settings.height, [&](std::uint32_t row) { ComputeImageRows(settings, buffer, row, row + 1); },
+            [](std::uint32_t) {}, std::chrono::milliseconds(100));
+        benchmark::ClobberMemory();
+    }
+    state.counters[kIterationsCounter] =
+        benchmark::Counter(static_cast<double>(perPicture * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["threads"] = pool.ThreadCount();
+}
+
+void RegisterKernelBenchmarks() {
+    for (const BenchView& view : BenchViews()) {
+        for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
+            if (!kernel.supported()) {
+                std::fprintf(stderr, "kernel %s: not run, this processor lacks what it needs\n", kernel.name);
+                continue;
+            }
+            std::string name = std::string("Kernel/") + view.name + "/" + kernel.name;
+            benchmark::RegisterBenchmark(name.c_str(), KernelOverView, &kernel, &view)->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+void RegisterRendererBenchmarks() {
+    unsigned all = std::thread::hardware_concurrency();
+    std::vector<unsigned> counts = {1, 2, 4};
+    if (all > 4) counts.push_back(all);
+    for (unsigned threads : counts) {
+        std::string name = std::string("Renderer/") + ThreadsView().name + "/threads:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), RendererPicture, threads, &ThreadsView())
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("escape kernel behind ComputeImage: %s\n", ActiveKernelName());
+    RegisterKernelBenchmarks();
+    RegisterRendererBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The fixed views the benchmarks measure, each with the picture size it is measured at.
+#pragma once
+
+#include <span>
+
+#include "engine/settings.h"
+
+struct BenchView {
+    const char* name;
+    ExplorerSettings settings;
+};
+
+// default, deep, julia and inside, in this order.
+std::span<const BenchView> BenchViews();
+
+// The view the renderer's threads are measured on.
+const BenchView& ThreadsView();

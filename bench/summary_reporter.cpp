@@ -1,0 +1,95 @@
+#include "bench/summary_reporter.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+std::string Rate(double rate, double reference) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.3f G/s %6.2fx", rate / 1e9, reference > 0 ? rate / reference : 0.0);
+    return text;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.error_occurred) continue;
+        // With repetitions, the mean stands for the benchmark; it comes after the single runs.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+        auto counter = run.counters.find(kIterationsCounter);
+        if (counter != run.counters.end()) Record(run.run_name.function_name, counter->second.value);
+    }
+}
+
+void SummaryReporter::Record(const std::string& name, double rate) {
+    std::size_t first = name.find('/');
+    std::size_t second = name.find('/', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return;
+    Figure figure{name.substr(0, first), name.substr(first + 1, second - first - 1), name.substr(second + 1), rate};
+    for (Figure& known : figures) {
+        if (known.group == figure.group && known.view == figure.view && known.variant == figure.variant) {
+            known.rate = rate;
+            return;
+        }
+    }
+    figures.push_back(figure);
+}
+
+const SummaryReporter::Figure* SummaryReporter::Find(const std::string& group, const std::string& view,
+                                                      const std::string& variant) const {
+    for (const Figure& figure : figures)
+        if (figure.group == group && figure.view == view && figure.variant == variant) return &figure;
+    return nullptr;
+}
+
+void SummaryReporter::PrintKernels(std::ostream& out) const {
+    std::vector<std::string> views, kernels;
+    for (const Figure& figure : figures) {
+        if (figure.group != "Kernel") continue;
+        bool knownView = false, knownKernel = false;
+        for (const std::string& v : views) knownView |= v == figure.view;
+        for (const std::string& k : kernels) knownKernel |= k == figure.variant;
+        if (!knownView) views.push_back(figure.view);
+        if (!knownKernel) kernels.push_back(figure.variant);
+    }
+    if (views.empty()) return;
+    out << "\nEscape iterations per second, one thread; ratio to the scalar kernel\n";
+    out << Padded("view", 10);
+    for (const std::string& kernel : kernels) out << Padded(kernel, 22);
+    out << "\n";
+    for (const std::string& view : views) {
+        const Figure* scalar = Find("Kernel", view, "scalar");
+        out << Padded(view, 10);
+        for (const std::string& kernel : kernels) {
+            const Figure* figure = Find("Kernel", view, kernel);
+            out << Padded(figure ? Rate(figure->rate, scalar ? scalar->rate : 0.0) : "-", 22);
+        }
+        out << "\n";
+    }
+}
+
+void SummaryReporter::PrintRenderer(std::ostream& out) const {
+    const Figure* one = nullptr;
+    bool any = false;
+    for (const Figure& figure : figures) {
+        if (figure.group != "Renderer") continue;
+        if (!any) out << "\nRenderer pictures (" << figure.view << " view); ratio to one thread\n";
+        any = true;
+        if (figure.variant == "threads:1") one = &figure;
+        out << Padded(figure.variant, 12) << Rate(figure.rate, one ? one->rate : 0.0) << "\n";
+    }
+}
+
+void SummaryReporter::Finalize() {
+    std::ostream& out = GetOutputStream();
+    PrintKernels(out);
+    PrintRenderer(out);
+    ConsoleReporter::Finalize();
+}
