@@ -2,20 +2,22 @@
 // kernel sources, each of which supplies its instruction set as a small Ops class.
 //
 // Every lane performs exactly the reference loop's operations in its order, so counts and final
-// z come out bit for bit: newRe = (re*re - sq) + cRe, newIm = (im*re)*2 + cIm, the test
-// !(re*re + sq <= 4). Ops::TwiceAdd may use a fused multiply-add for t*2 + c: doubling is exact
-// (|t| <= 2 while a lane iterates), so it rounds once exactly as the separate add does.
+// z come out bit for bit: the point x = (k*dx)/width + x1, c.re = (usePoint ? x : 0.0) +
+// constantReal, then per step newRe = (re*re - sq) + c.re, newIm = (im*re)*2 + c.im and the test
+// !(re*re + sq <= 4), where sq = im*im. A lane carries re*re - sq from one step to the next
+// rather than both products. Ops::TwiceAdd may use a fused multiply-add for t*2 + c.im: doubling
+// is exact, so it rounds once exactly as the separate add does.
 //
 // One step's dependency chain is much longer than the time the processor needs to issue it, so
 // several independent vectors are kept in flight. A run of pixels goes through two phases:
-//  1. Short steps: groups of consecutive pixels iterate together for at most kShortSteps steps.
-//     Each lane that escapes has its z and count copied aside by a blend that stays off the
-//     dependency chain, so no lane ever leaves the loop by itself; the group stops when every
-//     lane is done. Most pixels of a typical view escape here, at no cost per pixel.
-//  2. Long steps: the pixels still iterating fill the lanes one by one. The step loop only
-//     notices that a lane escaped or reached detail; the event code, rare by now, writes its
-//     result and gives the lane the next pixel at once, so no lane idles while others run on.
-// A finished lane keeps computing whatever it holds; a mask keeps it from raising events.
+//  1. Short steps: groups of consecutive pixels start together and iterate for at most
+//     kShortSteps steps, until every lane has escaped. The loop stores each step's z and which
+//     lanes are still going, and each pixel's count and final z are looked up there afterwards,
+//     so no lane ever leaves the loop by itself. Most pixels of a typical view end here.
+//  2. Long steps: the pixels still iterating fill the lanes one by one. The loop only notices that
+//     a lane escaped or reached detail; the event code, rare by now, writes its result and gives
+//     the lane the next pixel at once, so no lane idles while the others run on.
+// A lane that has finished keeps computing whatever it holds; its results are never read again.
 //
 // Everything sits in an anonymous namespace: each kernel source compiles its own copy with its own
 // instruction set, and no function of it may be shared with code built for another.
@@ -23,6 +25,9 @@
 
 #include <bit>
 #include <cstdint>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
 
 #include "engine/escape.h"
 #include "engine/mapping.h"
@@ -37,17 +42,24 @@
 #define QUORRALS_UNROLL
 #endif
 
+// Each phase is compiled as a function of its own, so that the register allocation of one loop
+// does not suffer from the other.
+#if defined(_MSC_VER)
+#define QUORRALS_NOINLINE __declspec(noinline)
+#else
+#define QUORRALS_NOINLINE __attribute__((noinline))
+#endif
+
 namespace {
 
-// Pixels are prepared and iterated in runs of at most this many.
+// Pixels are iterated in runs of at most this many.
 constexpr std::uint32_t kRunPixels = 1024;
-// Room to pad a run to whole groups of vectors.
+// Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
 // Steps of the first phase.
-constexpr std::uint32_t kShortSteps = 16;
+constexpr std::uint32_t kShortSteps = 24;
 
-// For each pattern of lane bits, a vector whose lanes are all ones where the bit is set: the masks
-// that blends and the test of live lanes take.
+// For each pattern of lane bits, a vector whose lanes are all ones where the bit is set.
 template <int kLanes>
 struct LaneMaskTable {
     alignas(32) double masks[1 << kLanes][kLanes];
@@ -62,7 +74,20 @@ constexpr LaneMaskTable<kLanes> MakeLaneMasks() {
     return table;
 }
 
-// Pixels that still iterate, in pixel order, with the lane state each one starts from.
+inline std::uint32_t LowBits(std::uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1u; }
+
+// The position of the lowest set bit of a word that is not 0.
+inline int LowestBit(std::uint32_t bits) {
+#if defined(_MSC_VER)
+    unsigned long n = 0;
+    _BitScanForward(&n, bits);
+    return static_cast<int>(n);
+#else
+    return __builtin_ctz(bits);
+#endif
+}
+
+// Pixels still iterating after the first phase, in pixel order, with the state of each.
 struct PixelList {
     static constexpr std::uint32_t kCapacity = kRunPixels + kRunSlack;
     double re[kCapacity];
@@ -81,66 +106,39 @@ struct PixelList {
     }
 };
 
+// What every pixel of the row shares.
 template <class Ops>
 struct RowConstants {
     using Vec = typename Ops::Vec;
+    const EscapeParams& params;
     double y;
-    double sq0;       // y*y, the first im*im
     double juliaCRe;  // (0.0 + constantReal), the c.re of every pixel when usePoint is clear
+    Vec yv;
+    Vec sq0;  // y*y, the first im*im
     Vec cIm;
-    Vec sharedCRe;    // juliaCRe in every lane
+    Vec sharedCRe;  // juliaCRe in every lane
+    Vec constantReal;
     Vec four;
+    Vec dx;
+    Vec width;
+    Vec x1;
 };
 
 template <class Ops>
-RowConstants<Ops> MakeRowConstants(const EscapeParams& params, double y) {
-    RowConstants<Ops> row;
-    row.y = y;
-    row.sq0 = y * y;
-    row.juliaCRe = 0.0 + params.constantReal;
-    row.cIm = Ops::Set1((params.usePoint ? y : 0.0) + params.constantImag);
-    row.sharedCRe = Ops::Set1(row.juliaCRe);
-    row.four = Ops::Set1(kBailout);
-    return row;
-}
-
-// The image mapping x = (k*dx)/width + x1 for a run of pixels and the start test: a pixel with no
-// step to make (outside the bailout, or detail 0) is written to out, every other one joins list.
-template <class Ops>
-void PrepareRun(const EscapeParams& params, const ImageMapping& mapping, const RowConstants<Ops>& row,
-                std::uint32_t first, std::uint32_t count, PixelList& list, EscapeResult* out) {
-    using Vec = typename Ops::Vec;
-    constexpr std::uint32_t kL = Ops::kLanes;
-    const Vec dx = Ops::Set1(mapping.dx);
-    const Vec width = Ops::Set1(mapping.width);
-    const Vec x1 = Ops::Set1(mapping.x1);
-    const Vec sq0 = Ops::Set1(row.sq0);
-    const bool noSteps = params.detail == 0;
-    list.size = 0;
-    for (std::uint32_t i = 0; i < count; i += kL) {
-        // first + i + lane stays below 2^32 + kL, far inside the doubles' exact integers.
-        Vec k = Ops::Add(Ops::Set1(static_cast<double>(first) + static_cast<double>(i)), Ops::Ramp());
-        Vec x = Ops::Add(Ops::Div(Ops::Mul(k, dx), width), x1);
-        Vec xx = Ops::Mul(x, x);
-        unsigned outside = Ops::Bits(Ops::NotWithin(xx, sq0, row.four));
-        double xs[kL], ds[kL];
-        Ops::Store(xs, x);
-        Ops::Store(ds, Ops::Sub(xx, sq0));
-        std::uint32_t lanes = count - i < kL ? count - i : kL;
-        for (std::uint32_t l = 0; l < lanes; ++l) {
-            if (noSteps || ((outside >> l) & 1u)) {
-                out[i + l] = {0, xs[l], row.y};
-                continue;
-            }
-            std::uint32_t w = list.size++;
-            list.re[w] = xs[l];
-            list.im[w] = row.y;
-            list.d[w] = ds[l];
-            list.cRe[w] = params.usePoint ? xs[l] + params.constantReal : row.juliaCRe;
-            list.index[w] = i + l;
-        }
-    }
-    list.Pad();
+RowConstants<Ops> MakeRowConstants(const EscapeParams& params, const ImageMapping& mapping, double y) {
+    const double juliaCRe = 0.0 + params.constantReal;
+    return {params,
+            y,
+            juliaCRe,
+            Ops::Set1(y),
+            Ops::Set1(y * y),
+            Ops::Set1((params.usePoint ? y : 0.0) + params.constantImag),
+            Ops::Set1(juliaCRe),
+            Ops::Set1(params.constantReal),
+            Ops::Set1(kBailout),
+            Ops::Set1(mapping.dx),
+            Ops::Set1(mapping.width),
+            Ops::Set1(mapping.x1)};
 }
 
 // The state of kVectors vectors of lanes. kOwnC: each lane carries its own c.re (usePoint set);
@@ -153,9 +151,22 @@ struct Lanes {
     static constexpr std::uint32_t kVectorBits = (1u << kL) - 1u;
     static_assert(kN <= 32, "lane bits are kept in one 32-bit word");
 
-    // re*re and im*im serve the test and then the next step only as their difference, so the
-    // difference is what a lane carries from one step to the next.
     Vec re[kVectors], im[kVectors], d[kVectors], cr[kVectors];
+
+    // The pixels k = first .. first + kN - 1 at their start; returns x*x for the start test.
+    void Start(const RowConstants<Ops>& row, std::uint32_t first, Vec* xx) {
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) {
+            // first + kN stays far below 2^53, so the column is an exact double.
+            Vec k = Ops::Add(Ops::Set1(static_cast<double>(first) + static_cast<double>(v * kL)), Ops::Ramp());
+            Vec x = Ops::Add(Ops::Div(Ops::Mul(k, row.dx), row.width), row.x1);
+            xx[v] = Ops::Mul(x, x);
+            re[v] = x;
+            im[v] = row.yv;
+            d[v] = Ops::Sub(xx[v], row.sq0);
+            if (kOwnC) cr[v] = Ops::Add(x, row.constantReal);
+        }
+    }
 
     void Load(const PixelList& list, std::uint32_t at) {
         QUORRALS_UNROLL
@@ -182,7 +193,7 @@ struct Lanes {
 
     // Lane n takes over pixel `item` of the list. Every vector is blended, most with an empty
     // mask, since a branch on the lane's vector would be mispredicted half the time.
-    void Start(int n, const PixelList& list, std::uint32_t item) {
+    void Take(int n, const PixelList& list, std::uint32_t item) {
         const Vec newRe = Ops::Set1(list.re[item]);
         const Vec newIm = Ops::Set1(list.im[item]);
         const Vec newD = Ops::Set1(list.d[item]);
@@ -198,83 +209,87 @@ struct Lanes {
     }
 };
 
-inline std::uint32_t LowBits(std::uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1u; }
-
-// The position of the lowest set bit of a word that is not 0.
-inline int LowestBit(std::uint32_t bits) {
-    int n = 0;
-    while (!((bits >> n) & 1u)) ++n;
-    return n;
-}
-
-// Phase 1 over the whole list: writes every pixel that finishes within `steps` steps (or whose
-// detail is reached by then) and keeps the others in the list, in order, with their state after
-// exactly `steps` steps.
+// Phase 1 over the pixels first .. first + count - 1 of the row: writes every pixel to out, and
+// keeps each one still iterating after `steps` steps in the list, in order, with its state then
+// (its result in out is written over later). `steps` is at most kShortSteps.
 template <class Ops, int kVectors, bool kOwnC>
-void ShortSteps(const EscapeParams& params, const RowConstants<Ops>& row, std::uint32_t steps,
-                PixelList& list, EscapeResult* out) {
+QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count,
+                                  std::uint32_t steps, PixelList& list, EscapeResult* out) {
     using L = Lanes<Ops, kVectors, kOwnC>;
     using Vec = typename Ops::Vec;
     constexpr int kL = L::kL;
     constexpr int kN = L::kN;
+    // z before the first step and after each one, and the lanes still going after each step.
+    struct StepRecord {
+        double re[kN];
+        double im[kN];
+    };
+    StepRecord record[kShortSteps + 1];
+    std::uint32_t aliveAfter[kShortSteps];
     const Vec one = Ops::Set1(1.0);
-    const bool detailReached = steps == params.detail;
+    const bool detailReached = steps == row.params.detail;
     std::uint32_t kept = 0;
-    for (std::uint32_t at = 0; at < list.size; at += kN) {
+    for (std::uint32_t at = 0; at < count; at += kN) {
+        const std::uint32_t lanesUsed = count - at < static_cast<std::uint32_t>(kN) ? count - at : kN;
         L lanes;
-        lanes.Load(list, at);
-        std::uint32_t valid = LowBits(list.size - at);
-        Vec active[kVectors], capRe[kVectors], capIm[kVectors], capCount[kVectors];
+        Vec xx[kVectors];
+        lanes.Start(row, first + at, xx);
+        std::uint32_t outsideAtStart = 0;
         QUORRALS_UNROLL
         for (int v = 0; v < kVectors; ++v) {
-            active[v] = Ops::LanesOf((valid >> (v * kL)) & L::kVectorBits);
-            capRe[v] = capIm[v] = capCount[v] = Ops::Zero();
+            outsideAtStart |= Ops::Bits(Ops::NotWithin(xx[v], row.sq0, row.four)) << (v * kL);
+            Ops::Store(record[0].re + v * kL, lanes.re[v]);
+            Ops::Store(record[0].im + v * kL, lanes.im[v]);
         }
-        Vec n = Ops::Zero();
-        for (std::uint32_t s = 0; s < steps; ++s) {
-            n = Ops::Add(n, one);
-            Vec anyActive = Ops::Zero();
+        // Detail 0 or outside the bailout: no step at all, count 0 and z the start point.
+        const std::uint32_t started = steps == 0 ? 0u : LowBits(lanesUsed) & ~outsideAtStart;
+        std::uint32_t alive = started;
+        std::uint32_t s = 0;
+        while (alive != 0 && s < steps) {
+            std::uint32_t outside = 0;
+            ++s;
             QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
-                Vec escaped = Ops::And(lanes.Step(v, row), active[v]);
-                capRe[v] = Ops::Blend(capRe[v], lanes.re[v], escaped);
-                capIm[v] = Ops::Blend(capIm[v], lanes.im[v], escaped);
-                capCount[v] = Ops::Blend(capCount[v], n, escaped);
-                active[v] = Ops::AndNot(escaped, active[v]);
-                anyActive = Ops::Or(anyActive, active[v]);
+                outside |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
+                Ops::Store(record[s].re + v * kL, lanes.re[v]);
+                Ops::Store(record[s].im + v * kL, lanes.im[v]);
             }
-            if (Ops::Bits(anyActive) == 0) break;
+            alive &= ~outside;
+            aliveAfter[s - 1] = alive;
         }
-        // Every lane's result goes to out without asking which lanes finished: a lane still
-        // iterating is written over later. Such lanes also stay in the list, copied down to the
-        // front unconditionally and kept by counting them.
+        // A lane that escaped on step c (counted from 1) was still going after steps 1 to c - 1,
+        // so one plus the number of those among the first s - 1 steps is c; for a lane still going
+        // after all s steps it is s, its count if detail is reached. A lane that never started: 0.
+        double counts[kN];
         QUORRALS_UNROLL
         for (int v = 0; v < kVectors; ++v) {
-            capRe[v] = Ops::Blend(capRe[v], lanes.re[v], active[v]);
-            capIm[v] = Ops::Blend(capIm[v], lanes.im[v], active[v]);
-            capCount[v] = Ops::Blend(capCount[v], n, active[v]);
-            double re[kL], im[kL], d[kL], cr[kL], cRe[kL], cIm[kL], count[kL];
-            Ops::Store(re, lanes.re[v]);
-            Ops::Store(im, lanes.im[v]);
-            Ops::Store(d, lanes.d[v]);
-            Ops::Store(cRe, capRe[v]);
-            Ops::Store(cIm, capIm[v]);
-            Ops::Store(count, capCount[v]);
-            if (kOwnC) Ops::Store(cr, lanes.cr[v]);
-            const unsigned still = detailReached ? 0u : Ops::Bits(active[v]);
-            QUORRALS_UNROLL
-            for (int l = 0; l < kL; ++l) {
-                std::uint32_t w = at + static_cast<std::uint32_t>(v * kL + l);
-                if (w >= list.size) break;
-                std::uint32_t index = list.index[w];
-                out[index] = {static_cast<std::uint32_t>(count[l]), cRe[l], cIm[l]};
-                list.re[kept] = re[l];
-                list.im[kept] = im[l];
-                list.d[kept] = d[l];
-                list.cRe[kept] = kOwnC ? cr[l] : row.juliaCRe;
-                list.index[kept] = index;
-                kept += (still >> l) & 1u;
-            }
+            Vec c = one;
+            for (std::uint32_t t = 0; t + 1 < s; ++t)
+                c = Ops::Add(c, Ops::And(Ops::LanesOf((aliveAfter[t] >> (v * kL)) & L::kVectorBits), one));
+            c = Ops::And(c, Ops::LanesOf((started >> (v * kL)) & L::kVectorBits));
+            Ops::Store(counts + v * kL, c);
+        }
+        for (std::uint32_t n = 0; n < lanesUsed; ++n) {
+            std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
+            out[at + n] = {c, record[c].re[n], record[c].im[n]};
+        }
+        if (alive == 0 || detailReached) continue;
+        double re[kN], im[kN], d[kN], cr[kN];
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) {
+            Ops::Store(re + v * kL, lanes.re[v]);
+            Ops::Store(im + v * kL, lanes.im[v]);
+            Ops::Store(d + v * kL, lanes.d[v]);
+            if (kOwnC) Ops::Store(cr + v * kL, lanes.cr[v]);
+        }
+        for (std::uint32_t e = alive; e != 0; e &= e - 1) {
+            int n = LowestBit(e);
+            list.re[kept] = re[n];
+            list.im[kept] = im[n];
+            list.d[kept] = d[n];
+            list.cRe[kept] = kOwnC ? cr[n] : row.juliaCRe;
+            list.index[kept] = at + static_cast<std::uint32_t>(n);
+            ++kept;
         }
     }
     list.size = kept;
@@ -285,14 +300,14 @@ void ShortSteps(const EscapeParams& params, const RowConstants<Ops>& row, std::u
 // one until each escapes or reaches detail. The lane state lives in registers for the whole run,
 // so the event code is written out in the same function.
 template <class Ops, int kVectors, bool kOwnC>
-void LongSteps(const EscapeParams& params, const RowConstants<Ops>& row, const PixelList& list,
-               std::uint32_t stepsDone, EscapeResult* out) {
+QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
+                                 EscapeResult* out) {
     using L = Lanes<Ops, kVectors, kOwnC>;
     using Vec = typename Ops::Vec;
     constexpr int kL = L::kL;
     constexpr int kN = L::kN;
     constexpr std::uint64_t kNever = ~std::uint64_t{0};
-    const std::uint64_t detail = params.detail;
+    const std::uint64_t detail = row.params.detail;
 
     // Steps are counted from stepsDone, so that a lane's count is step - laneStart[lane].
     std::uint64_t step = stepsDone;
@@ -339,9 +354,8 @@ void LongSteps(const EscapeParams& params, const RowConstants<Ops>& row, const P
             out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(step - laneStart[n]), re[n], im[n]};
             earliestGone |= laneStart[n] + detail == nextDeadline;
             if (next < list.size) {
-                // The next pixel takes the lane over.
                 std::uint32_t item = next++;
-                lanes.Start(n, list, item);
+                lanes.Take(n, list, item);
                 laneItem[n] = item;
                 laneStart[n] = step - stepsDone;
             } else {
@@ -365,27 +379,25 @@ void LongSteps(const EscapeParams& params, const RowConstants<Ops>& row, const P
 }
 
 template <class Ops, int kVectors, bool kOwnC>
-void IterateRun(const EscapeParams& params, const RowConstants<Ops>& row, PixelList& list,
+void IterateRun(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count, PixelList& list,
                 EscapeResult* out) {
-    std::uint32_t shortSteps = params.detail < kShortSteps ? params.detail : kShortSteps;
-    ShortSteps<Ops, kVectors, kOwnC>(params, row, shortSteps, list, out);
-    if (list.size != 0) LongSteps<Ops, kVectors, kOwnC>(params, row, list, shortSteps, out);
+    const std::uint32_t detail = row.params.detail;
+    const std::uint32_t shortSteps = detail < kShortSteps ? detail : kShortSteps;
+    ShortSteps<Ops, kVectors, kOwnC>(row, first, count, shortSteps, list, out);
+    if (list.size != 0) LongSteps<Ops, kVectors, kOwnC>(row, list, shortSteps, out);
 }
 
 template <class Ops, int kVectors>
 void EscapeRunVector(const EscapeParams& params, const ImageMapping& mapping, double y,
                      std::uint32_t first, std::uint32_t count, EscapeResult* out) {
-    const RowConstants<Ops> row = MakeRowConstants<Ops>(params, y);
+    const RowConstants<Ops> row = MakeRowConstants<Ops>(params, mapping, y);
     PixelList list;
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t n = count - done < kRunPixels ? count - done : kRunPixels;
-        PrepareRun<Ops>(params, mapping, row, first + done, n, list, out + done);
-        if (list.size != 0) {
-            if (params.usePoint) {
-                IterateRun<Ops, kVectors, true>(params, row, list, out + done);
-            } else {
-                IterateRun<Ops, kVectors, false>(params, row, list, out + done);
-            }
+        if (params.usePoint) {
+            IterateRun<Ops, kVectors, true>(row, first + done, n, list, out + done);
+        } else {
+            IterateRun<Ops, kVectors, false>(row, first + done, n, list, out + done);
         }
         done += n;
     }

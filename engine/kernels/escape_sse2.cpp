@@ -34,8 +34,9 @@ struct Sse2Ops {
     static Vec LanesOf(unsigned bits) { return _mm_load_pd(kLaneMasks.masks[bits]); }
 };
 
-// Four vectors of two lanes: enough independent steps to cover one step's latency.
-constexpr int kSse2Vectors = 4;
+// Three vectors of two lanes: enough independent steps to cover one step's latency; more would not
+// fit the sixteen registers.
+constexpr int kSse2Vectors = 3;
 
 }  // namespace
 
