@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/image.h"
+#include "engine/kernels/kernel_dispatch.h"
 #include "tools/picture_file.h"
 #include "tools/probe_report.h"
 #include "tools/progress_bar.h"
@@ -34,6 +35,8 @@ unsigned ThreadCountFor(const RenderRequest& request) {
 }
 
 void ComputePicture(const RenderRequest& request, const ImageBuffer& buffer) {
+    // The name was checked with the command line.
+    if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
     RowPool pool(ThreadCountFor(request));
     const bool terminal = StandardErrorIsTerminal();
     ProgressBar bar(buffer.height, kProgressDelay);

@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include "config/number_format.h"
+#include "engine/image.h"
+#include "engine/kernels/kernel_dispatch.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ struct OptionTexts {
     std::string detail;
     std::string constant;
     std::string threads;
+    std::string kernel;
     std::string output;
     std::string probe;
     bool julia = false;
@@ -34,6 +37,7 @@ struct GivenOptions {
     CLI::Option* detail;
     CLI::Option* constant;
     CLI::Option* threads;
+    CLI::Option* kernel;
     CLI::Option* output;
     CLI::Option* probe;
 };
@@ -82,6 +86,17 @@ bool ReadPair(std::string_view text, char separator, std::uint64_t low, std::uin
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The escape kernels this processor runs, as "scalar, sse2, avx2".
+std::string RunnableKernelNames() {
+    std::string names;
+    for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
+        if (!kernel.supported()) continue;
+        if (!names.empty()) names += ", ";
+        names += kernel.name;
+    }
+    return names;
+}
+
 // Reads every given option into the request; returns the first problem.
 std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     ExplorerSettings& settings = request.settings;
@@ -125,6 +140,13 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
                    Quoted(texts.threads);
         }
         request.threads = static_cast<std::uint32_t>(threads);
+    }
+    if (given.kernel->count() > 0) {
+        if (FindEscapeKernel(texts.kernel) == nullptr) {
+            return "--kernel: expected one this processor runs (" + RunnableKernelNames() + "), got " +
+                   Quoted(texts.kernel);
+        }
+        request.kernel = texts.kernel;
     }
     settings.usePoint = !texts.julia;
     return "";
@@ -196,6 +218,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--detail", texts.detail)->type_name("N"),
         app.add_option("--constant", texts.constant)->type_name("RE,IM"),
         app.add_option("--threads", texts.threads)->type_name("N"),
+        app.add_option("--kernel", texts.kernel)->type_name("NAME"),
         app.add_option("-o", texts.output)->type_name("FILE"),
         app.add_option("--probe", texts.probe)->type_name("X,Y"),
     };
@@ -231,5 +254,7 @@ std::string UsageText() {
            "  --constant RE,IM     the constant C (default 0,0)\n"
            "  --julia              c is the constant alone; without it every point supplies its own c\n"
            "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
+           "  --kernel NAME        escape loop: " + RunnableKernelNames() + " (default here: " + ActiveKernelName() +
+           "); the picture is the same for each\n"
            "  -h, --help           usage\n";
 }

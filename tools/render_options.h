@@ -19,6 +19,8 @@ struct RenderRequest {
     std::uint16_t probeY = 0;
     // 0 when none was asked for: one thread per processor.
     std::uint32_t threads = 0;
+    // The escape kernel asked for with --kernel; empty for the fastest this processor runs.
+    std::string kernel;
 };
 
 // Exit codes of the tool.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/image.h"
+#include "engine/kernels/kernel_dispatch.h"
+
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ TEST(RenderOptions, DefaultsAreTheExplorersStartingView) {
     EXPECT_EQ(r.settings.constantReal, 0.0);
     EXPECT_EQ(r.settings.constantImag, 0.0);
     EXPECT_EQ(r.threads, 0u);
+    EXPECT_EQ(r.kernel, "");
 }
 
 TEST(RenderOptions, ReadsEveryOption) {
@@ -53,6 +57,20 @@ TEST(RenderOptions, ReadsEveryOption) {
     EXPECT_EQ(r.settings.constantImag, 0.1);
     EXPECT_FALSE(r.settings.usePoint);
     EXPECT_EQ(r.threads, 7u);
+}
+
+TEST(RenderOptions, ReadsTheKernelsThisProcessorRuns) {
+    for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
+        ParsedCommandLine parsed = Parse({"--kernel", kernel.name, "-o", "x.bmp"});
+        if (kernel.supported()) {
+            EXPECT_EQ(parsed.problem, "") << kernel.name;
+            EXPECT_EQ(parsed.request.kernel, kernel.name);
+        } else {
+            EXPECT_EQ(parsed.problem.rfind("--kernel: ", 0), 0u) << kernel.name;
+        }
+    }
+    EXPECT_EQ(Parse({"--kernel", "avx512", "-o", "x.bmp"}).problem.rfind("--kernel: expected", 0), 0u);
+    EXPECT_NE(UsageText().find(std::string("(default here: ") + ActiveKernelName() + ")"), std::string::npos);
 }
 
 TEST(RenderOptions, ReadsAProbe) {
