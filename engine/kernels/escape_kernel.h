@@ -10,7 +10,7 @@
 
 // Pixels k = first .. first + count - 1 of the row at height y: out[i] becomes
 // IterateEscape(params, mapping.X(first + i), y), the count and both doubles of z bit for bit.
-// Allocates nothing; any count is accepted.
+// Allocates nothing; any count with first + count <= 2^32 is accepted.
 using EscapeRunFunction = void (*)(const EscapeParams& params, const ImageMapping& mapping, double y,
                                    std::uint32_t first, std::uint32_t count, EscapeResult* out);
 

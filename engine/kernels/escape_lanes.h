@@ -331,11 +331,21 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
 
     for (;;) {
         std::uint32_t finished = 0;
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v)
-            finished |= Ops::Bits(Ops::And(lanes.Step(v, row), keep[v])) << (v * kL);
-        ++step;
-        if (finished == 0 && step != nextDeadline) continue;
+        if (next < list.size) {
+            // Every lane is live while pixels wait, so no mask is needed.
+            do {
+                QUORRALS_UNROLL
+                for (int v = 0; v < kVectors; ++v) finished |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
+                ++step;
+            } while (finished == 0 && step != nextDeadline);
+        } else {
+            do {
+                QUORRALS_UNROLL
+                for (int v = 0; v < kVectors; ++v)
+                    finished |= Ops::Bits(Ops::And(lanes.Step(v, row), keep[v])) << (v * kL);
+                ++step;
+            } while (finished == 0 && step != nextDeadline);
+        }
 
         if (step == nextDeadline) {
             for (int n = 0; n < kN; ++n)
