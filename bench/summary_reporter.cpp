@@ -21,8 +21,9 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         if (run.error_occurred) continue;
-        // With repetitions, the mean stands for the benchmark; it comes after the single runs.
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+        // With repetitions, the median stands for the benchmark (it comes after the single runs):
+        // on a shared machine it is the figure least moved by the other programs.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
         auto counter = run.counters.find(kIterationsCounter);
         if (counter != run.counters.end()) Record(run.run_name.function_name, counter->second.value);
     }
