@@ -260,15 +260,18 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         // A lane that escaped on step c (counted from 1) was still going after steps 1 to c - 1,
         // so one plus the number of those among the first s - 1 steps is c; for a lane still going
         // after all s steps it is s, its count if detail is reached. A lane that never started: 0.
+        Vec c[kVectors];
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) c[v] = one;
+        for (std::uint32_t t = 0; t + 1 < s; ++t) {
+            QUORRALS_UNROLL
+            for (int v = 0; v < kVectors; ++v)
+                c[v] = Ops::Add(c[v], Ops::And(Ops::LanesOf((aliveAfter[t] >> (v * kL)) & L::kVectorBits), one));
+        }
         double counts[kN];
         QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) {
-            Vec c = one;
-            for (std::uint32_t t = 0; t + 1 < s; ++t)
-                c = Ops::Add(c, Ops::And(Ops::LanesOf((aliveAfter[t] >> (v * kL)) & L::kVectorBits), one));
-            c = Ops::And(c, Ops::LanesOf((started >> (v * kL)) & L::kVectorBits));
-            Ops::Store(counts + v * kL, c);
-        }
+        for (int v = 0; v < kVectors; ++v)
+            Ops::Store(counts + v * kL, Ops::And(c[v], Ops::LanesOf((started >> (v * kL)) & L::kVectorBits)));
         for (std::uint32_t n = 0; n < lanesUsed; ++n) {
             std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
             out[at + n] = {c, record[c].re[n], record[c].im[n]};
