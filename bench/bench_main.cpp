@@ -4,6 +4,10 @@
 // kernel's ratio to the scalar loop and each thread count's ratio to one thread.
 #include <benchmark/benchmark.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -81,8 +85,17 @@ void RegisterKernelBenchmarks() {
     }
 }
 
+// The processors this process may run on: all of them, or those taskset left it.
+unsigned UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 void RegisterRendererBenchmarks() {
-    unsigned all = std::thread::hardware_concurrency();
+    unsigned all = UsableProcessors();
     std::vector<unsigned> counts = {1, 2, 4};
     if (all > 4) counts.push_back(all);
     for (unsigned threads : counts) {
