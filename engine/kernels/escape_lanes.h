@@ -6,7 +6,8 @@
 // constantReal, then per step newRe = (re*re - sq) + c.re, newIm = (im*re)*2 + c.im and the test
 // !(re*re + sq <= 4), where sq = im*im. A lane carries re*re - sq from one step to the next
 // rather than both products. Ops::TwiceAdd may use a fused multiply-add for t*2 + c.im: doubling
-// is exact, so it rounds once exactly as the separate add does.
+// is exact (|t| <= 2 while a lane iterates, so it cannot overflow), so it rounds once exactly as
+// the separate add does.
 //
 // One step's dependency chain is much longer than the time the processor needs to issue it, so
 // several independent vectors are kept in flight. A run of pixels goes through two phases:
