@@ -40,6 +40,7 @@ D3DDEVTYPE ChooseDeviceType(IDirect3D9* direct3d) {
 }
 
 const char* CreateDevice(HWND window) {
+    D3DDEVTYPE type = ChooseDeviceType(rendererState.direct3d);
     D3DDISPLAYMODE mode;
     std::memset(&mode, 0, sizeof mode);
     if (FAILED(rendererState.direct3d->GetAdapterDisplayMode(0, &mode))) {
@@ -51,7 +52,6 @@ const char* CreateDevice(HWND window) {
     parameters.BackBufferFormat = mode.Format;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     parameters.Windowed = TRUE;
-    D3DDEVTYPE type = ChooseDeviceType(rendererState.direct3d);
     if (FAILED(rendererState.direct3d->CreateDevice(0, type, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                                     &parameters, &rendererState.device))) {
         return FailureText(ViewerFailure::Device);

@@ -2,6 +2,10 @@
 // resizes, minimising and a lost device.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "engine/escape.h"
 #include "viewer/render/constant_writes.h"
 #include "viewer/render/direct3d_renderer.h"
@@ -127,6 +131,92 @@ TEST_F(ViewerRender, FailedRecreationSkipsDrawingUntilTheNextGoodResize) {
     ResizeClient(600, 400);
     ASSERT_NE(CompleteDevice(), nullptr);
     ExpectMatchesEngine(viewerState.bounds, 400);
+}
+
+// The calls a set-up makes on the Direct3D object, seen by replacing entries of its method table,
+// which every object of the library shares.
+namespace direct3d_calls {
+
+using GetDisplayMode = HRESULT(WINAPI*)(IDirect3D9*, UINT, D3DDISPLAYMODE*);
+using GetDeviceCaps = HRESULT(WINAPI*)(IDirect3D9*, UINT, D3DDEVTYPE, D3DCAPS9*);
+using CreateDevice = HRESULT(WINAPI*)(IDirect3D9*, UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
+                                      IDirect3DDevice9**);
+// Positions in the method table of IDirect3D9.
+constexpr int kGetDisplayModeSlot = 8;
+constexpr int kGetDeviceCapsSlot = 14;
+constexpr int kCreateDeviceSlot = 16;
+
+std::vector<std::string> names;
+D3DDISPLAYMODE mode;
+DWORD behaviour = 0;
+D3DPRESENT_PARAMETERS parameters;
+void** table = nullptr;
+void* original[3];
+
+HRESULT WINAPI RecordDisplayMode(IDirect3D9* self, UINT adapter, D3DDISPLAYMODE* result) {
+    names.push_back("GetAdapterDisplayMode");
+    HRESULT hr = reinterpret_cast<GetDisplayMode>(original[0])(self, adapter, result);
+    mode = *result;
+    return hr;
+}
+
+HRESULT WINAPI RecordDeviceCaps(IDirect3D9* self, UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
+    names.push_back("GetDeviceCaps");
+    return reinterpret_cast<GetDeviceCaps>(original[1])(self, adapter, type, caps);
+}
+
+HRESULT WINAPI RecordCreateDevice(IDirect3D9* self, UINT adapter, D3DDEVTYPE type, HWND window, DWORD flags,
+                                  D3DPRESENT_PARAMETERS* given, IDirect3DDevice9** device) {
+    names.push_back("CreateDevice");
+    behaviour = flags;
+    parameters = *given;
+    return reinterpret_cast<CreateDevice>(original[2])(self, adapter, type, window, flags, given, device);
+}
+
+void Patch(int slot, void* function) {
+    DWORD old = 0;
+    VirtualProtect(&table[slot], sizeof(void*), PAGE_READWRITE, &old);
+    table[slot] = function;
+    VirtualProtect(&table[slot], sizeof(void*), old, &old);
+}
+
+void Install(IDirect3D9* direct3d) {
+    names.clear();
+    table = *reinterpret_cast<void***>(direct3d);
+    original[0] = table[kGetDisplayModeSlot];
+    original[1] = table[kGetDeviceCapsSlot];
+    original[2] = table[kCreateDeviceSlot];
+    Patch(kGetDisplayModeSlot, reinterpret_cast<void*>(&RecordDisplayMode));
+    Patch(kGetDeviceCapsSlot, reinterpret_cast<void*>(&RecordDeviceCaps));
+    Patch(kCreateDeviceSlot, reinterpret_cast<void*>(&RecordCreateDevice));
+}
+
+void Remove() {
+    Patch(kGetDisplayModeSlot, original[0]);
+    Patch(kGetDeviceCapsSlot, original[1]);
+    Patch(kCreateDeviceSlot, original[2]);
+}
+
+}  // namespace direct3d_calls
+
+TEST_F(ViewerRender, DeviceTypeIsChosenBeforeTheDisplayModeIsRead) {
+    IDirect3D9* probe = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(probe, nullptr);
+    direct3d_calls::Install(probe);
+    RecreateDirect3D(window);
+    direct3d_calls::Remove();
+    probe->Release();
+    ASSERT_NE(CompleteDevice(), nullptr);
+
+    EXPECT_EQ(direct3d_calls::names,
+              (std::vector<std::string>{"GetDeviceCaps", "GetAdapterDisplayMode", "CreateDevice"}));
+    EXPECT_EQ(direct3d_calls::behaviour, static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+    D3DPRESENT_PARAMETERS expected;
+    std::memset(&expected, 0, sizeof expected);
+    expected.BackBufferFormat = direct3d_calls::mode.Format;
+    expected.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    expected.Windowed = TRUE;
+    EXPECT_EQ(std::memcmp(&direct3d_calls::parameters, &expected, sizeof expected), 0);
 }
 
 TEST_F(ViewerRender, LostDeviceIsMadeAnewByTheLoop) {
