@@ -62,7 +62,8 @@ LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             RenderFrame();
             break;
         case WM_CHAR:
-            HandleKey(static_cast<char>(wParam));
+            // A code above 255 is no character of this window, even if its low byte is a key.
+            if (wParam <= 0xFF) HandleKey(static_cast<char>(wParam));
             break;
         default:
             break;

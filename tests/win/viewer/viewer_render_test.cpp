@@ -31,6 +31,13 @@ TEST_F(ViewerRender, DefaultViewMatchesTheEngine) {
 }
 
 TEST_F(ViewerRender, PanAndIterationKeys) {
+    // Only the exact characters are keys: not their upper case, not a code whose low byte is one.
+    for (WPARAM code : {WPARAM{'W'}, WPARAM{'+'}, WPARAM{0x100 + 'w'}, WPARAM{0x100 + '='}}) {
+        SendMessageA(window, WM_CHAR, code, 0);
+    }
+    EXPECT_EQ(viewerState.bounds.y1, -1.0);
+    EXPECT_EQ(viewerState.iterations, 200);
+
     SendMessageA(window, WM_CHAR, 'w', 0);
     SendMessageA(window, WM_CHAR, 'd', 0);
     EXPECT_EQ(viewerState.bounds.y1, -1.5);
