@@ -3,7 +3,6 @@
 // the same picture on GDI as on OpenGL.
 #include <windows.h>
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,9 +14,9 @@
 #include "config/number_format.h"
 #include "explorer/explorer_shell.h"
 #include "explorer/runtime_state.h"
-#include "present/swap_observer.h"
 #include "resources/resource_ids.h"
-#include "tests/win/config/dialog_driver.h"
+#include "tests/win/config/dialog_actions.h"
+#include "tests/win/explorer/explorer_driver.h"
 
 namespace {
 
@@ -49,47 +48,11 @@ LRESULT CALLBACK WatchTitle(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The picture, bottom row first as 0x00RRGGBB words.
-using Picture = std::vector<std::uint32_t>;
-Picture lastOpenGlFrame;
-
-void ReadBackBuffer(HDC) {
-    Picture words(std::size_t{explorerSettings.width} * explorerSettings.height);
-    glReadPixels(0, 0, explorerSettings.width, explorerSettings.height, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                 words.data());
-    for (std::uint32_t& word : words) word &= 0x00FFFFFFu;
-    lastOpenGlFrame = words;
-}
+// A picture's words, bottom row first as 0x00RRGGBB.
+using Words = std::vector<std::uint32_t>;
 
 // The client area as it shows on the screen.
-Picture ReadScreen(HWND window) {
-    int width = explorerSettings.width;
-    int height = explorerSettings.height;
-    POINT origin = {0, 0};
-    ClientToScreen(window, &origin);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;  // bottom row first, like the pictures
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC copy = CreateCompatibleDC(screen);
-    HGDIOBJ initial = SelectObject(copy, section);
-    BitBlt(copy, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const std::uint32_t* words = static_cast<const std::uint32_t*>(bits);
-    Picture picture(words, words + std::size_t{static_cast<unsigned>(width)} * height);
-    for (std::uint32_t& word : picture) word &= 0x00FFFFFFu;
-    SelectObject(copy, initial);
-    DeleteDC(copy);
-    DeleteObject(section);
-    ReleaseDC(nullptr, screen);
-    return picture;
-}
+Words ReadScreen(HWND window) { return CaptureClientArea(window).words; }
 
 class ConfigExplorerTest : public testing::Test {
 protected:
@@ -98,7 +61,6 @@ protected:
         explorerRuntime = {};
         // Moves jump straight to the new view here; the transition has tests of its own.
         explorerSettings.animationEnabled = false;
-        SetSwapObserver(ReadBackBuffer);
         ASSERT_TRUE(StartExplorer(GetModuleHandleA(nullptr)));
         main_ = explorerRuntime.mainWindow;
         PumpMessages();
@@ -111,7 +73,6 @@ protected:
         DestroyWindow(main_);
         PumpMessages();
         StopExplorer(GetModuleHandleA(nullptr));
-        SetSwapObserver(nullptr);
     }
 
     HWND OpenWithEnter() {
@@ -133,6 +94,7 @@ protected:
         return {client.right, client.bottom};
     }
 
+    FrameRecorder frames_;  // the last OpenGL frame, read from the back buffer before its swap
     HWND main_ = nullptr;
     HHOOK watch_ = nullptr;
 };
@@ -231,15 +193,7 @@ TEST_F(ConfigExplorerTest, ANewSizeGivesThatClientAreaWithTheCornerKept) {
     recomputations.clear();
     Press(dialog, IDC_APPLY);
     PumpMessages();
-    SIZE client = ClientSize();
-    EXPECT_EQ(client.cx, 801);
-    EXPECT_EQ(client.cy, 123);
-    RECT after;
-    GetWindowRect(main_, &after);
-    EXPECT_EQ(after.left, before.left);
-    EXPECT_EQ(after.top, before.top);
-    EXPECT_EQ(explorerSettings.width, 801);
-    EXPECT_EQ(explorerSettings.height, 123);
+    ExpectResizedInPlace(main_, before, 801, 123);
     EXPECT_EQ(recomputations.size(), 2u) << "once for the platform's resize, once for the apply's";
     EXPECT_EQ(ControlText(dialog, IDC_WIDTH), "801");
 }
@@ -303,7 +257,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     // Beside the main window, so that the whole client area can be seen.
     SetWindowPos(dialog, nullptr, 640, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     PumpMessages();
-    Picture openGl = lastOpenGlFrame;
+    Words openGl = frames_.last.words;
     ASSERT_EQ(openGl.size(), 600u * 400u);
     ASSERT_NE(openGl[0], openGl[200 * 600 + 400]) << "a picture with something in it";
     EXPECT_EQ(ReadScreen(main_), openGl);
@@ -324,19 +278,19 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     SetDlgItemTextA(dialog, IDC_X1, "-1.5");
     Press(dialog, IDC_APPLY);
     PumpMessages();
-    Picture gdi = ReadScreen(main_);
+    Words gdi = ReadScreen(main_);
     EXPECT_NE(gdi, openGl);
 
     RenderTarget memoryDc = explorerRuntime.currentTarget;
     HGDIOBJ bitmap = GetCurrentObject(reinterpret_cast<HDC>(memoryDc), OBJ_BITMAP);
-    lastOpenGlFrame.clear();
+    frames_.Reset();
     CheckRadioButton(dialog, IDC_OPENGL, IDC_GDI, IDC_OPENGL);
     Press(dialog, IDC_APPLY);
     PumpMessages();
     EXPECT_EQ(explorerSettings.engine, RenderEngine::OpenGL);
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(memoryDc)), 0u) << "the memory context is gone";
     EXPECT_EQ(GetObjectType(bitmap), 0u) << "and its bitmap with it";
-    EXPECT_EQ(lastOpenGlFrame, gdi);
+    EXPECT_EQ(frames_.last.words, gdi);
     EXPECT_EQ(ReadScreen(main_), gdi);
 }
 

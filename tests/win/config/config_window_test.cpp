@@ -491,16 +491,7 @@ TEST_F(ConfigWindowTest, ANewSizeResizesTheClientAreaInPlace) {
     HWND dialog = Open();
     TypeAll(dialog, {.width = "801", .height = "123"});
     Press(dialog, IDC_APPLY);
-    RECT client;
-    GetClientRect(owner_, &client);
-    EXPECT_EQ(client.right, 801);
-    EXPECT_EQ(client.bottom, 123);
-    RECT after;
-    GetWindowRect(owner_, &after);
-    EXPECT_EQ(after.left, before.left);
-    EXPECT_EQ(after.top, before.top);
-    EXPECT_EQ(explorerSettings.width, 801);
-    EXPECT_EQ(explorerSettings.height, 123);
+    ExpectResizedInPlace(owner_, before, 801, 123);
     EXPECT_EQ(ControlText(dialog, IDC_WIDTH), "801");
     EXPECT_EQ(ControlText(dialog, IDC_HEIGHT), "123");
     // The platform's WM_SIZE during the resize, then the one sent with the size it gave.

@@ -1,5 +1,6 @@
 // Helpers that drive the configuration window the way the explorer's message loop and a user do,
-// and catch the message boxes it raises.
+// and catch the message boxes it raises, for a program that runs without the explorer (one that
+// runs it has the same in tests/win/explorer/explorer_driver.h).
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "explorer/runtime_state.h"
+#include "tests/win/config/dialog_actions.h"
 
 // Handles what is queued as the explorer's loop does: the configuration window first.
 inline void PumpMessages() {
@@ -29,12 +31,6 @@ inline std::string WindowText(HWND window) {
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-// A push button clicked: its command reaches the dialog procedure at once.
-inline void Press(HWND dialog, int button) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
 // A key pressed in the control that has the focus, through the dialog's keyboard handling.
