@@ -10,6 +10,8 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
   libgl1-mesa-dri libglx-mesa0
+  clang libclang-rt-14-dev
+  nsis zip unzip
 )
 
 missing=()
