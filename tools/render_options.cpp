@@ -239,6 +239,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     parsed.problem = ReadOptions(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = ReadAction(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = CheckCombination(parsed.request);
+    // An argument quoted in the problem may hold line breaks of its own.
+    parsed.problem = OneLine(parsed.problem);
     return parsed;
 }
 
