@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 jobs=$(nproc)
-for preset in native sanitize windows; do
+for preset in native sanitize fuzz windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --parallel "$jobs"
 done
@@ -16,6 +16,7 @@ done
 cat > build/CTestTestfile.cmake <<'TESTS'
 subdirs("native")
 subdirs("sanitize")
+subdirs("fuzz")
 subdirs("windows")
 TESTS
 

@@ -10,6 +10,10 @@ else()
     target_compile_options(quorrals_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(quorrals_flags INTERFACE -fsanitize=address,undefined)
   endif()
+  if(QUORRALS_FUZZ)
+    # libFuzzer's coverage hooks in every target; quorrals_fuzz_executable links its driver.
+    target_compile_options(quorrals_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  endif()
 endif()
 
 if(WIN32 AND NOT MSVC)
@@ -24,4 +28,9 @@ function(quorrals_gui_executable target)
   elseif(MSVC)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   endif()
+endfunction()
+
+# libFuzzer targets: the fuzzer's own main drives LLVMFuzzerTestOneInput.
+function(quorrals_fuzz_executable target)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
 endfunction()

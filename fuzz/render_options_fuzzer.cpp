@@ -1,0 +1,86 @@
+// The command line of quorrals-render, parsed only (nothing is rendered or written). Input: the
+// arguments after the program name, each ended by a NUL as in /proc/<pid>/cmdline. The result
+// must be a one-line problem (the tool's exit 2), or a request the tool can carry out as it is:
+// a finite view in order, a size the picture format holds, a probe inside the picture, a thread
+// count it accepts and a kernel this processor runs. An exception escaping is a crash here.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/kernels/kernel_dispatch.h"
+#include "fuzz/fuzz_input.h"
+#include "tools/picture_file.h"
+#include "tools/render_options.h"
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 64;
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "ParseCommandLine: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+bool EndsWith(std::string_view name, std::string_view lowerEnding) {
+    if (name.size() < lowerEnding.size()) return false;
+    std::string ending(name.substr(name.size() - lowerEnding.size()));
+    for (char& c : ending) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return ending == lowerEnding;
+}
+
+void CheckRequest(const RenderRequest& request) {
+    const ExplorerSettings& s = request.settings;
+    const ViewBounds& b = s.bounds;
+    if (!std::isfinite(b.x1) || !std::isfinite(b.x2) || !std::isfinite(b.y1) || !std::isfinite(b.y2)) {
+        Fail("view not finite", "");
+    }
+    if (!(b.x1 < b.x2) || !(b.y1 < b.y2)) Fail("view out of order", "");
+    if (!std::isfinite(s.constantReal) || !std::isfinite(s.constantImag)) Fail("constant not finite", "");
+    if (s.width < 1 || s.height < 1) Fail("empty picture", "");
+    if (s.engine != RenderEngine::Gdi) Fail("the picture must hold display-order words", "");
+    if (request.threads > 1024) Fail("too many threads", std::to_string(request.threads));
+    if (!request.kernel.empty() && FindEscapeKernel(request.kernel) == nullptr) Fail("kernel not runnable", request.kernel);
+
+    switch (request.action) {
+        case RenderAction::Render: {
+            const std::string& path = request.outputPath;
+            const bool bmp = EndsWith(path, ".bmp");
+            if (path.size() <= 4 || !(bmp || EndsWith(path, ".png"))) Fail("not a picture file name", path);
+            if ((request.format == PictureFormat::Bmp) != bmp) Fail("format not the name's", path);
+            if (!PictureSizeProblem(request.format, s.width, s.height).empty()) Fail("size the format cannot hold", path);
+            break;
+        }
+        case RenderAction::Probe:
+            if (request.probeX >= s.width || request.probeY >= s.height) Fail("probe outside the picture", "");
+            break;
+        case RenderAction::Help:
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments = SplitInput(std::span(data, size), '\0');
+    // The text after the last NUL is no finished argument.
+    arguments.pop_back();
+    if (arguments.size() > kMaxArguments) return 0;
+    arguments.insert(arguments.begin(), "quorrals-render");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.problem.empty()) {
+        if (parsed.problem.find_first_of("\n\r") != std::string::npos) Fail("problem on more than one line", parsed.problem);
+        return 0;
+    }
+    CheckRequest(parsed.request);
+    return 0;
+}
