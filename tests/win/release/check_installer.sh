@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The installer under Wine, silently, as an administrator's script would run it: the installed files
+# (the zip's, plus the uninstaller), the two Start-menu shortcuts and their working folder, the
+# Add/Remove Programs entry, the renderer and the viewer started as installed, then the silent
+# uninstall from that entry, after which the prefix's files and entries are as they were before.
+#   check_installer.sh SETUP_EXE ZIP VERSION RELEASE_PROBE_EXE SCRATCH_FOLDER
+# The display and the Wine prefix come from tests/win/run-wine-tests.sh.
+set -uo pipefail
+
+setup=$(realpath -m "${1:?usage: check_installer.sh SETUP_EXE ZIP VERSION RELEASE_PROBE_EXE SCRATCH_FOLDER}")
+zip=$(realpath -m "${2:?}")
+version=${3:?}
+probe=$(realpath -m "${4:?}")
+scratch=$(realpath -m "${5:?}")
+: "${WINEPREFIX:?run inside tests/win/run-wine-tests.sh}"
+
+readonly kUninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorrals'
+readonly kViewerTitle='Quorral Pixel Shader Test'
+readonly kWaitSeconds=30
+readonly kExplorerLink='Quorrals.lnk'
+readonly kViewerLink='Quorrals Pixel Shader.lnk'
+
+viewer_started=0
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+cleanup() {
+  if [ "$viewer_started" = 1 ]; then
+    wine "$probe" close-window "$kViewerTitle" 10 >/dev/null 2>&1 </dev/null
+  fi
+}
+trap cleanup EXIT
+
+windows_variable() {
+  wine cmd /c echo "%$1%" </dev/null | tr -d '\r'
+}
+
+# The files and uninstall entries an install may touch. The temporary folders are left out: the
+# uninstaller runs from a copy of itself there, as the system's own tools do.
+snapshot() {
+  (cd "$WINEPREFIX/drive_c" &&
+    find "Program Files" ProgramData users -path '*/Temp' -prune -o -print | LC_ALL=C sort)
+  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+             'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    wine reg query "$key" </dev/null 2>&1 | tr -d '\r'
+  done
+}
+
+registry_value() {
+  wine reg query "$kUninstallKey" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+
+install_win="$(windows_variable ProgramFiles)\\Quorrals"
+menu_win="$(windows_variable ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs\\Quorrals"
+install_dir=$(winepath -u "$install_win")
+menu_dir=$(winepath -u "$menu_win")
+
+# What a failed earlier run may have left.
+if [ -e "$install_dir" ] || [ -e "$menu_dir" ] || wine reg query "$kUninstallKey" >/dev/null 2>&1 </dev/null; then
+  echo "removing an earlier test install"
+  rm -rf "$install_dir" "$menu_dir"
+  wine reg delete "$kUninstallKey" /f >/dev/null 2>&1 </dev/null
+fi
+mkdir -p "$scratch"
+snapshot > "$scratch/before.txt"
+
+wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install ended with exit code $?"
+
+# The installed files: those of the zip, byte for byte, and the uninstaller.
+name=quorrals-$version
+files=$(cd "$install_dir" 2>/dev/null && LC_ALL=C ls -A)
+expected_files=$(printf '%s\n' QuorralPixelShader.ps Quorrals.exe QuorralsPixelShader.exe README.txt \
+  quorrals-render.exe uninstall.exe)
+[ "$files" = "$expected_files" ] || fail "$install_win holds:
+$files
+instead of:
+$expected_files"
+for f in QuorralPixelShader.ps Quorrals.exe QuorralsPixelShader.exe README.txt quorrals-render.exe; do
+  unzip -p "$zip" "$name/$f" | cmp -s - "$install_dir/$f" || fail "the installed $f differs from the zip's"
+done
+
+links=$(cd "$menu_dir" 2>/dev/null && LC_ALL=C ls -A)
+[ "$links" = "$(printf '%s\n' "$kViewerLink" "$kExplorerLink")" ] || fail "the Start-menu folder $menu_win holds:
+$links"
+# Both programs start in their own folder; the viewer needs it to find its shader.
+for pair in "$kExplorerLink:Quorrals.exe" "$kViewerLink:QuorralsPixelShader.exe"; do
+  link=${pair%%:*}
+  program=${pair#*:}
+  shown=$(wine "$probe" shortcut "$menu_win\\$link" </dev/null | tr -d '\r') || fail "cannot read $link"
+  expected="target: $install_win\\$program
+folder: $install_win"
+  [ "$shown" = "$expected" ] || fail "$link reads:
+$shown
+instead of:
+$expected"
+done
+
+[ "$(registry_value DisplayName)" = Quorrals ] || fail "DisplayName is \"$(registry_value DisplayName)\""
+[ "$(registry_value DisplayVersion)" = "$version" ] ||
+  fail "DisplayVersion is \"$(registry_value DisplayVersion)\", not $version"
+uninstaller="\"$install_win\\uninstall.exe\""
+[ "$(registry_value UninstallString)" = "$uninstaller" ] ||
+  fail "UninstallString is \"$(registry_value UninstallString)\""
+quiet=$(registry_value QuietUninstallString)
+[ "$quiet" = "$uninstaller /S" ] || fail "QuietUninstallString is \"$quiet\""
+# In the 64-bit view only, where 64-bit Windows looks for the entries of 64-bit programs.
+if wine reg query "$kUninstallKey" /reg:32 >/dev/null 2>&1 </dev/null; then
+  fail "the uninstall entry is in the 32-bit registry view as well"
+fi
+
+# The programs run as installed: the renderer from its folder, the viewer through its shortcut
+# started from elsewhere, the way the Start menu starts it.
+help=$(cd "$install_dir" && wine ./quorrals-render.exe --help </dev/null 2>&1 | tr -d '\r') ||
+  fail "the installed quorrals-render.exe --help failed: $help"
+case $help in Usage:*) ;; *) fail "quorrals-render.exe --help printed: $help" ;; esac
+
+viewer_started=1
+(cd "$scratch" && wine start /unix "$menu_dir/$kViewerLink") </dev/null >/dev/null 2>&1 ||
+  fail "start of $kViewerLink failed"
+shown=$(wine "$probe" wait-window "$kViewerTitle" "$kWaitSeconds" </dev/null | tr -d '\r') ||
+  fail "the viewer started through its shortcut shows no window: $shown"
+closed=$(wine "$probe" close-window "$kViewerTitle" "$kWaitSeconds" </dev/null | tr -d '\r') ||
+  fail "the viewer did not close: $closed"
+viewer_started=0
+
+# The silent uninstall, as Add/Remove Programs would run it. The uninstaller returns at once and
+# finishes from a copy of itself; its last step removes the entry.
+uninstaller_win=${quiet#\"}
+uninstaller_win=${uninstaller_win%%\"*}
+uninstall_args=${quiet##*\" }
+wine "$uninstaller_win" "$uninstall_args" </dev/null >/dev/null 2>&1 || fail "the uninstaller ended with exit code $?"
+deadline=$((SECONDS + kWaitSeconds))
+while :; do
+  left=()
+  [ -e "$install_dir" ] && left+=("$install_win")
+  [ -e "$menu_dir" ] && left+=("$menu_win")
+  wine reg query "$kUninstallKey" >/dev/null 2>&1 </dev/null && left+=("$kUninstallKey")
+  [ ${#left[@]} = 0 ] && break
+  [ "$SECONDS" -ge "$deadline" ] && fail "left after the uninstall: ${left[*]}"
+  sleep 0.1
+done
+
+snapshot > "$scratch/after.txt"
+changes=$(diff "$scratch/before.txt" "$scratch/after.txt") ||
+  fail "install and uninstall changed the prefix:
+$changes"
+
+echo "installer $(basename "$setup") installed, ran and uninstalled cleanly"

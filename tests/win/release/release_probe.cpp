@@ -1,0 +1,112 @@
+// What the installer test asks of Windows itself: a shortcut read back through the shell's own
+// interface, and the top-level windows of an installed program found and closed.
+//   release_probe shortcut FILE.lnk           prints "target: PATH" and "folder: WORKING_FOLDER"
+//   release_probe wait-window TITLE SECONDS   0 once a visible window has that title; 1 when the time
+//                                             runs out or a message box shows (its texts are printed,
+//                                             and it is answered with OK so that its program ends)
+//   release_probe close-window TITLE SECONDS  posts WM_CLOSE to that window, 0 once it is gone
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kPollMilliseconds = 100;
+
+int PrintShortcut(const char* file) {
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  int result = 1;
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+      wchar_t wideFile[MAX_PATH] = {};
+      char target[MAX_PATH] = {};
+      char folder[MAX_PATH] = {};
+      if (MultiByteToWideChar(CP_ACP, 0, file, -1, wideFile, MAX_PATH) != 0 &&
+          SUCCEEDED(persist->Load(wideFile, STGM_READ)) &&
+          SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+          SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH))) {
+        std::printf("target: %s\nfolder: %s\n", target, folder);
+        result = 0;
+      }
+      persist->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  if (result != 0) std::fprintf(stderr, "release_probe: cannot read the shortcut %s\n", file);
+  return result;
+}
+
+bool IsVisibleMessageBox(HWND window) {
+  char className[16] = {};
+  return IsWindowVisible(window) && GetClassNameA(window, className, sizeof className) > 0 &&
+         std::strcmp(className, "#32770") == 0;
+}
+
+BOOL CALLBACK ReportMessageBox(HWND window, LPARAM found) {
+  if (!IsVisibleMessageBox(window)) return TRUE;
+  char caption[256] = {};
+  char text[1024] = {};
+  GetWindowTextA(window, caption, sizeof caption);
+  GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+  std::printf("message box \"%s\": %s\n", caption, text);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// A program that fails at start-up shows a message box instead of its window: report it at once
+// rather than waiting out the time.
+int WaitForWindow(const char* title, DWORD seconds) {
+  for (DWORD waited = 0; waited < seconds * 1000; waited += kPollMilliseconds) {
+    HWND window = FindWindowA(nullptr, title);
+    if (window != nullptr && IsWindowVisible(window)) return 0;
+    bool messageBox = false;
+    EnumWindows(ReportMessageBox, reinterpret_cast<LPARAM>(&messageBox));
+    if (messageBox) return 1;
+    Sleep(kPollMilliseconds);
+  }
+  std::printf("no visible window \"%s\" after %lu s\n", title, static_cast<unsigned long>(seconds));
+  return 1;
+}
+
+int CloseWindowByTitle(const char* title, DWORD seconds) {
+  HWND window = FindWindowA(nullptr, title);
+  if (window == nullptr) {
+    std::printf("no window \"%s\" to close\n", title);
+    return 1;
+  }
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  for (DWORD waited = 0; waited < seconds * 1000; waited += kPollMilliseconds) {
+    if (!IsWindow(window)) return 0;
+    Sleep(kPollMilliseconds);
+  }
+  std::printf("the window \"%s\" is still there %lu s after WM_CLOSE\n", title,
+              static_cast<unsigned long>(seconds));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int result = 2;
+  if (argc == 3 && std::strcmp(argv[1], "shortcut") == 0) {
+    result = PrintShortcut(argv[2]);
+  } else if (argc == 4 && std::strcmp(argv[1], "wait-window") == 0) {
+    result = WaitForWindow(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+  } else if (argc == 4 && std::strcmp(argv[1], "close-window") == 0) {
+    result = CloseWindowByTitle(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+  } else {
+    std::fprintf(stderr,
+                 "usage: release_probe shortcut FILE.lnk | wait-window TITLE SECONDS |"
+                 " close-window TITLE SECONDS\n");
+  }
+  std::fflush(stdout);
+  return result;
+}
