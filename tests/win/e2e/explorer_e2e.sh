@@ -2,15 +2,18 @@
 # The shipped explorer, driven from outside as a person would drive it: started with wine, given
 # mouse clicks and keys through the X display, and its client area read back from the screen and
 # compared pixel for pixel with the renderer's picture of the view it should show.
-#   explorer_e2e.sh CASE EXPLORER_EXE RENDERER SCRATCH_FOLDER
-# CASE is one of: first_picture, zoom_and_pan, detail_keys, config_and_exit, close_with_config_open.
+#   explorer_e2e.sh CASE EXPLORER_EXE RENDERER SCREEN_TEXT_EXE SCRATCH_FOLDER
+# CASE is one of: first_picture, zoom_and_pan, detail_keys, config_and_exit, close_with_config_open,
+# config_apply_bounds, config_bad_width. SCREEN_TEXT_EXE reads what a message box says.
 # The display and the Wine prefix come from tests/win/run-wine-tests.sh.
 set -uo pipefail
 
-case_name=${1:?usage: explorer_e2e.sh CASE EXPLORER_EXE RENDERER SCRATCH_FOLDER}
+case_name=${1:?usage: explorer_e2e.sh CASE EXPLORER_EXE RENDERER SCREEN_TEXT_EXE SCRATCH_FOLDER}
 exe=$(realpath -m "${2:?}")
 renderer=$(realpath -m "${3:?}")
-scratch=$(realpath -m "${4:?}")/$case_name
+screen_text=$(realpath -m "${4:?}")
+scratch=$(realpath -m "${5:?}")/$case_name
+app_name="the explorer"
 
 readonly kWidth=600
 readonly kHeight=400
@@ -18,55 +21,30 @@ readonly kSize=${kWidth}x${kHeight}
 readonly kDefaultView=-2,1,-1,1
 readonly kMainTitle='Quorral'
 readonly kConfigTitle='Fractal Configuration and Information'
+readonly kConfigErrorCaption='Error in configuration'
+# The configuration window's client area in dialog units, from its template.
+readonly kDialogUnitsWide=204
+readonly kDialogUnitsHigh=191
 # How long the explorer may take for one step, and how long an unchanged screen under the title
 # "Quorral" counts as finished: the explorer only works in response to input.
 readonly kStepSeconds=20
 readonly kIdleSeconds=5
 
-explorer_pid=""
 main_window=""
 config_window=""
 client_x=0
 client_y=0
-pointer_home=""
+# The part of the client area that the configuration window covers, "X0,Y0 X1,Y1" in client
+# pixels, or empty: while that window is open, pictures are compared without that part.
+covered=""
+# The configuration window's client area on the screen: its origin and size in pixels.
+dialog_x=0
+dialog_y=0
+dialog_width=0
+dialog_height=0
 
-fail() {
-  echo "FAILED ($case_name): $*" >&2
-  exit 1
-}
-
-cleanup() {
-  if [ -n "$explorer_pid" ] && kill -0 "$explorer_pid" 2>/dev/null; then
-    kill "$explorer_pid" 2>/dev/null
-    wait "$explorer_pid" 2>/dev/null
-  fi
-  # Leave the pointer where it was, away from whatever the next test shows.
-  if [ -n "$pointer_home" ]; then
-    eval "$pointer_home"
-    xdotool mousemove "$X" "$Y" 2>/dev/null
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# The clock in milliseconds, for deadlines.
-now_ms() {
-  local us=${EPOCHREALTIME//[.,]/}
-  echo $((us / 1000))
-}
-
-check_environment() {
-  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/win/run-wine-tests.sh"
-  [ -f "$exe" ] || fail "the explorer $exe is missing"
-  [ -x "$renderer" ] || fail "the renderer $renderer is missing: build the native preset first"
-  local tool
-  for tool in wine xdotool import convert compare cmp od; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-  done
-  rm -rf "$scratch"
-  mkdir -p "$scratch"
-  pointer_home=$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')
-}
+# shellcheck source=e2e_support.sh
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 
 # reference NAME VIEW DETAIL: the renderer's picture of VIEW (x1,x2,y1,y2) at the client size, as
 # raw RGB rows from the top, the layout of a screen capture.
@@ -83,8 +61,18 @@ reference() {
     || fail "could not convert $name.bmp"
 }
 
+# blank_covered FROM TO: the picture FROM with the covered part painted black.
+blank_covered() {
+  convert -size "$kSize" -depth 8 "rgb:$1" -fill black -draw "rectangle $covered" "rgb:$2" 2>/dev/null
+}
+
 capture() {
-  import -window root -crop "${kSize}+${client_x}+${client_y}" -depth 8 "rgb:$1" 2>/dev/null
+  if [ -z "$covered" ]; then
+    import -window root -crop "${kSize}+${client_x}+${client_y}" -depth 8 "rgb:$1" 2>/dev/null
+  else
+    import -window root -crop "${kSize}+${client_x}+${client_y}" -depth 8 "rgb:$1.whole" 2>/dev/null \
+      && blank_covered "$1.whole" "$1"
+  fi
 }
 
 title() { xdotool getwindowname "$main_window" 2>/dev/null; }
@@ -116,6 +104,11 @@ describe_difference() {
 expect_picture() {
   local name=$1 what=$2
   local expected="$scratch/$name.rgb" shot="$scratch/shot.rgb" last="$scratch/last.rgb"
+  if [ -n "$covered" ]; then
+    expected="$scratch/$name-uncovered.rgb"
+    blank_covered "$scratch/$name.rgb" "$expected" || fail "could not blank a part of $name.rgb"
+    what="$what (beside the configuration window)"
+  fi
   local started end changed
   started=$(now_ms)
   end=$((started + kStepSeconds * 1000))
@@ -145,49 +138,12 @@ expect_picture() {
        "(title '$(title)'): $(describe_difference "$shot" "$expected"); screen saved as $name-screen.png"
 }
 
-# wait_for_window PATTERN: the id of the visible window whose title matches PATTERN exactly.
-wait_for_window() {
-  timeout "$kStepSeconds" xdotool search --all --sync --onlyvisible --pid "$explorer_pid" --name "^$1\$" 2>/dev/null \
-    | head -n 1
-}
-
-# The client area's place on the screen. Without a window manager Wine's X window is the whole
-# window, frame included, at its Windows position. The frame of an overlapped window is the same
-# width left, right and at the bottom, with the caption on top, so the client area of the known size
-# lies centred horizontally and one side frame's width above the bottom edge.
-locate_client_area() {
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$main_window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  local frame=$(((WIDTH - kWidth) / 2))
-  local caption=$((HEIGHT - kHeight - 2 * frame))
-  if [ "$frame" -lt 0 ] || [ $((WIDTH - kWidth)) -ne $((2 * frame)) ] || [ "$caption" -le 0 ]; then
-    fail "the window is ${WIDTH}x${HEIGHT}: no frame around a ${kSize} client area"
-  fi
-  client_x=$((X + frame))
-  client_y=$((Y + HEIGHT - frame - kHeight))
-}
-
 start_explorer() {
-  (cd "$scratch" && exec wine "$exe" </dev/null >explorer-out.txt 2>explorer-err.txt) &
-  explorer_pid=$!
+  start_app "$scratch" "$exe"
   main_window=$(wait_for_window "$kMainTitle")
   [ -n "$main_window" ] || fail "no visible window '$kMainTitle' within ${kStepSeconds} s"
-  locate_client_area
+  locate_client_area "$main_window" "$kWidth" "$kHeight"
   echo "the window $main_window is shown, its client area at screen ($client_x, $client_y)"
-}
-
-# focus WINDOW: keys go to the X focus, which Wine moves itself to the window it activates; a person
-# waits for that. Should it not come, the test gives the focus as a window manager would, and says so.
-focus() {
-  local end=$(($(now_ms) + 2000))
-  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ]; do
-    if [ "$(now_ms)" -ge "$end" ]; then
-      echo "the X focus did not come to window $1 by itself: given to it"
-      xdotool windowfocus --sync "$1" 2>/dev/null
-      return
-    fi
-    sleep 0.02
-  done
 }
 
 press() {
@@ -199,24 +155,10 @@ click_client() {
   xdotool mousemove $((client_x + $1)) $((client_y + $2)) click "$3"
 }
 
-# wait_for_exit HOW: after HOW the explorer must end, with exit code 0.
-wait_for_exit() {
-  local end=$(($(now_ms) + kStepSeconds * 1000))
-  while kill -0 "$explorer_pid" 2>/dev/null && [ "$(now_ms)" -lt "$end" ]; do
-    sleep 0.05
-  done
-  kill -0 "$explorer_pid" 2>/dev/null && fail "the explorer still runs ${kStepSeconds} s after $1"
-  wait "$explorer_pid"
-  local code=$?
-  explorer_pid=""
-  echo "$1 ended the explorer with exit code $code"
-  [ "$code" -eq 0 ] || fail "the explorer ended with exit code $code after $1"
-}
-
 close_explorer() {
   focus "$main_window"
   xdotool key alt+F4
-  wait_for_exit "Alt+F4 on the main window"
+  wait_for_exit "Alt+F4 on the main window" 0
 }
 
 case_first_picture() {
@@ -260,20 +202,55 @@ case_detail_keys() {
   close_explorer
 }
 
-# config_windows [--onlyvisible]: the explorer's X windows titled as the configuration window. Wine
-# keeps the X window of a hidden window, so without the option this also finds one only hidden.
-config_windows() {
-  xdotool search --all "$@" --pid "$explorer_pid" --name "^$kConfigTitle\$" 2>/dev/null
-}
+config_windows() { windows_named "$kConfigTitle" "$@"; }
 
+# open_config_window: Enter in the main window shows the configuration window. Its client area
+# starts on the main window's client corner; its frame is as wide at the bottom as at the left.
 open_config_window() {
   press Return
   config_window=$(wait_for_window "$kConfigTitle")
   [ -n "$config_window" ] || fail "Enter showed no window '$kConfigTitle' within ${kStepSeconds} s"
+  local X Y WIDTH HEIGHT
+  window_geometry "$config_window"
+  local frame=$((client_x - X))
+  dialog_x=$client_x
+  dialog_y=$client_y
+  dialog_width=$((WIDTH - 2 * frame))
+  dialog_height=$((Y + HEIGHT - frame - client_y))
+  [ "$frame" -ge 0 ] && [ "$client_y" -gt "$Y" ] && [ "$dialog_width" -gt 0 ] && [ "$dialog_height" -gt 0 ] \
+    || fail "the configuration window at ($X, $Y), ${WIDTH}x${HEIGHT}, does not start on the main window's client area"
+  covered="0,0 $((X + WIDTH - 1 - client_x)),$((Y + HEIGHT - 1 - client_y))"
 }
 
-# config_window_goes HOW: after HOW the configuration window must be destroyed, not only hidden,
-# and the main window must show its picture again where the configuration window was.
+# click_dialog X Y: a click at the point (X, Y) of the configuration window, in dialog units.
+click_dialog() {
+  xdotool mousemove $((dialog_x + $1 * dialog_width / kDialogUnitsWide)) \
+                    $((dialog_y + $2 * dialog_height / kDialogUnitsHigh)) click 1
+}
+
+# Centres of the template's fields and buttons, in dialog units.
+declare -A kDialogPlace=(
+  [X1]="43 20" [X2]="89 20" [Y1]="43 33" [Y2]="89 33" [Width]="162 20" [Height]="162 33"
+  [Apply]="102 178"
+)
+
+# type_into FIELD TEXT: clicks into the field, selects what it holds and types TEXT over it.
+type_into() {
+  # shellcheck disable=SC2086
+  click_dialog ${kDialogPlace[$1]}
+  focus "$config_window"
+  xdotool key End shift+Home
+  xdotool type -- "$2"
+}
+
+press_apply() {
+  # shellcheck disable=SC2086
+  click_dialog ${kDialogPlace[Apply]}
+}
+
+# config_window_goes HOW [PICTURE]: after HOW the configuration window must be destroyed, not only
+# hidden, and the main window must show its picture (PICTURE, default unless named) again where the
+# configuration window was.
 config_window_goes() {
   local end=$(($(now_ms) + kStepSeconds * 1000))
   while [ -n "$(config_windows)" ] && [ "$(now_ms)" -lt "$end" ]; do
@@ -281,7 +258,8 @@ config_window_goes() {
   done
   [ -n "$(config_windows --onlyvisible)" ] && fail "the configuration window is still shown ${kStepSeconds} s after $1"
   [ -n "$(config_windows)" ] && fail "$1 only hid the configuration window"
-  expect_picture default "the main window after $1 closed the configuration window"
+  covered=""
+  expect_picture "${2:-default}" "the main window after $1 closed the configuration window"
 }
 
 case_config_and_exit() {
@@ -297,7 +275,7 @@ case_config_and_exit() {
   focus "$config_window"
   xdotool key alt+F4
   config_window_goes "Alt+F4 in the configuration window"
-  kill -0 "$explorer_pid" 2>/dev/null || fail "Alt+F4 in the configuration window ended the explorer"
+  kill -0 "$app_pid" 2>/dev/null || fail "Alt+F4 in the configuration window ended the explorer"
   close_explorer
 }
 
@@ -310,16 +288,71 @@ case_close_with_config_open() {
   open_config_window
   focus "$config_window"
   local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$main_window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  window_geometry "$main_window"
   local frame=$(((WIDTH - kWidth) / 2))
   local caption=$((HEIGHT - kHeight - 2 * frame))
   xdotool mousemove $((X + WIDTH - frame - caption / 2)) $((Y + frame + caption / 2)) click 1
-  wait_for_exit "a click on the main window's close box"
+  wait_for_exit "a click on the main window's close box" 0
+}
+
+# New bounds typed into the four fields and applied: the main window shows the new view at once,
+# beside the configuration window, which stays open, and still after that window is closed.
+# The view -1.5,0,-0.5,0.5 keeps the pixels square.
+case_config_apply_bounds() {
+  reference default "$kDefaultView" 200
+  reference applied -1.5,0,-0.5,0.5 200
+  start_explorer
+  expect_picture default "the first picture"
+  open_config_window
+  type_into X1 -1.5
+  type_into X2 0
+  type_into Y1 -0.5
+  type_into Y2 0.5
+  press_apply
+  expect_picture applied "Apply with the bounds -1.5, 0, -0.5, 0.5"
+  [ -n "$(config_windows --onlyvisible)" ] || fail "Apply closed the configuration window"
+  focus "$config_window"
+  xdotool key Escape
+  config_window_goes "Escape after Apply" applied
+  close_explorer
+}
+
+# A width of 50 is refused with a message box, and nothing typed is applied: neither the new bounds
+# typed with it nor the size. The box is read off the screen and dismissed with Enter.
+case_config_bad_width() {
+  reference default "$kDefaultView" 200
+  start_explorer
+  expect_picture default "the first picture"
+  local X Y WIDTH HEIGHT
+  window_geometry "$main_window"
+  local size_before="${WIDTH}x${HEIGHT}"
+  open_config_window
+  type_into X1 -1.5
+  type_into X2 0
+  type_into Y1 -0.5
+  type_into Y2 0.5
+  type_into Width 50
+  press_apply
+  message_box "$kConfigErrorCaption" "Window dimensions must be between 100 and 2000."
+  dismiss_message_box "$kConfigErrorCaption"
+  [ -n "$(config_windows --onlyvisible)" ] || fail "the refused Apply closed the configuration window"
+  expect_picture default "the main window after the refused Apply"
+  window_geometry "$main_window"
+  [ "${WIDTH}x${HEIGHT}" = "$size_before" ] \
+    || fail "the refused Apply resized the main window from $size_before to ${WIDTH}x${HEIGHT}"
+  focus "$config_window"
+  xdotool key Escape
+  config_window_goes "Escape after the refused Apply"
+  close_explorer
 }
 
 check_environment
+[ -f "$exe" ] || fail "the explorer $exe is missing"
+[ -x "$renderer" ] || fail "the renderer $renderer is missing: build the native preset first"
+[ -f "$screen_text" ] || fail "the message box reader $screen_text is missing"
 case "$case_name" in
-  first_picture | zoom_and_pan | detail_keys | config_and_exit | close_with_config_open) "case_$case_name" ;;
+  first_picture | zoom_and_pan | detail_keys | config_and_exit | close_with_config_open | \
+    config_apply_bounds | config_bad_width) "case_$case_name" ;;
   *) fail "no such case" ;;
 esac
 echo "passed: $case_name"
