@@ -1,9 +1,14 @@
+# shellcheck shell=bash
 # Shared by the black-box scripts (sourced): one program started with wine, its windows found on
 # the X display, the keyboard focus waited for, message boxes read, and its end and exit code.
-# The sourcing script sets case_name, scratch, app_name ("the explorer") and kStepSeconds.
+# The sourcing script sets case_name, scratch, app_name ("the explorer"), screen_text (the message
+# box reader) and kStepSeconds, and reads client_x and client_y.
+# shellcheck disable=SC2154,SC2034
 
 app_pid=""
 pointer_home=""
+# Set while the test holds a mouse button down.
+button_held=""
 
 fail() {
   echo "FAILED ($case_name): $*" >&2
@@ -15,9 +20,9 @@ cleanup() {
     kill "$app_pid" 2>/dev/null
     wait "$app_pid" 2>/dev/null
   fi
-  # Leave the pointer where it was, away from whatever the next test shows, and no button held.
+  [ -n "$button_held" ] && xdotool mouseup "$button_held" 2>/dev/null
+  # Leave the pointer where it was, away from whatever the next test shows.
   if [ -n "$pointer_home" ]; then
-    xdotool mouseup 1 2>/dev/null
     eval "$pointer_home"
     xdotool mousemove "$X" "$Y" 2>/dev/null
   fi
@@ -31,11 +36,11 @@ now_ms() {
   echo $((us / 1000))
 }
 
-# check_environment TOOL...: the display and the tools are there, and the case has an empty folder.
+# check_environment: the display and the tools are there, and the case has an empty folder.
 check_environment() {
   [ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/win/run-wine-tests.sh"
   local tool
-  for tool in wine xdotool import convert compare cmp od "$@"; do
+  for tool in wine xdotool import convert compare cmp od; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
   done
   rm -rf "$scratch"

@@ -217,8 +217,9 @@ open_config_window() {
   dialog_y=$client_y
   dialog_width=$((WIDTH - 2 * frame))
   dialog_height=$((Y + HEIGHT - frame - client_y))
-  [ "$frame" -ge 0 ] && [ "$client_y" -gt "$Y" ] && [ "$dialog_width" -gt 0 ] && [ "$dialog_height" -gt 0 ] \
-    || fail "the configuration window at ($X, $Y), ${WIDTH}x${HEIGHT}, does not start on the main window's client area"
+  if [ "$frame" -lt 0 ] || [ "$client_y" -le "$Y" ] || [ "$dialog_width" -le 0 ] || [ "$dialog_height" -le 0 ]; then
+    fail "the configuration window at ($X, $Y), ${WIDTH}x${HEIGHT}, does not start on the main window's client area"
+  fi
   covered="0,0 $((X + WIDTH - 1 - client_x)),$((Y + HEIGHT - 1 - client_y))"
 }
 
@@ -318,9 +319,11 @@ case_config_apply_bounds() {
 }
 
 # A width of 50 is refused with a message box, and nothing typed is applied: neither the new bounds
-# typed with it nor the size. The box is read off the screen and dismissed with Enter.
+# typed with it nor the size. The box is read off the screen and dismissed with Enter. The fields
+# keep what was typed: with the width mended, Apply shows the bounds typed before.
 case_config_bad_width() {
   reference default "$kDefaultView" 200
+  reference applied -1.5,0,-0.5,0.5 200
   start_explorer
   expect_picture default "the first picture"
   local X Y WIDTH HEIGHT
@@ -340,9 +343,12 @@ case_config_bad_width() {
   window_geometry "$main_window"
   [ "${WIDTH}x${HEIGHT}" = "$size_before" ] \
     || fail "the refused Apply resized the main window from $size_before to ${WIDTH}x${HEIGHT}"
+  type_into Width "$kWidth"
+  press_apply
+  expect_picture applied "Apply with the width mended"
   focus "$config_window"
   xdotool key Escape
-  config_window_goes "Escape after the refused Apply"
+  config_window_goes "Escape after Apply" applied
   close_explorer
 }
 

@@ -109,6 +109,7 @@ case_held_zoom() {
   local started
   started=$(now_ms)
   xdotool mousedown 1
+  button_held=1
   local now shown fastest=0 rated=""
   local end=$((started + kStepSeconds * 1000))
   while now=$(now_ms) && [ "$now" -lt "$end" ]; do
@@ -123,6 +124,7 @@ case_held_zoom() {
     sleep 0.02
   done
   xdotool mouseup 1
+  button_held=""
   local held=$(($(now_ms) - started))
   [ -n "$rated" ] || fail "no frame rate above 0 in the title after holding the button ${kStepSeconds} s (last '$(title)')"
   [[ "$(title)" =~ ^Quorral\ @\ [0-9]+\ fps$ ]] || fail "the title reads '$(title)' after zooming"
