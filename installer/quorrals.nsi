@@ -21,9 +21,12 @@ ManifestSupportedOS all
 !define kProduct "Quorrals"
 !define kUninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorrals"
 !define kMenuFolder "$SMPROGRAMS\Quorrals"
+!define kNoD3dxText "QuorralsPixelShader.exe needs d3dx9_43.dll, which this system lacks: install the DirectX 9 end-user runtime to run it. Quorrals.exe runs without it."
 
 Name "${kProduct} ${VERSION}"
 OutFile "${OUT_FILE}"
+Icon "${__FILEDIR__}\..\resources\quorrals.ico"
+UninstallIcon "${__FILEDIR__}\..\resources\quorrals.ico"
 InstallDir "$PROGRAMFILES64\Quorrals"
 ShowInstDetails show
 ShowUninstDetails show
@@ -81,6 +84,11 @@ Section "Quorrals"
   WriteRegDWORD HKLM "${kUninstallKey}" "NoModify" 1
   WriteRegDWORD HKLM "${kUninstallKey}" "NoRepair" 1
   WriteRegDWORD HKLM "${kUninstallKey}" "EstimatedSize" ${INSTALLED_KB}
+
+  ; D3DX 9 is no part of Windows: it comes with the DirectX 9 end-user runtime, whose licence
+  ; allows it to be installed only by that runtime's own installer.
+  IfFileExists "$SYSDIR\d3dx9_43.dll" +2
+    MessageBox MB_OK|MB_ICONINFORMATION "${kNoD3dxText}" /SD IDOK
 SectionEnd
 
 ; Removes exactly what the installer made. RMDir without /r leaves a folder that holds anything

@@ -49,6 +49,10 @@ snapshot() {
   done
 }
 
+uninstaller_copies() {
+  find "$temp_dir" -maxdepth 1 -name '~nsu*.tmp' -printf '%f\n' | LC_ALL=C sort
+}
+
 registry_value() {
   wine reg query "$kUninstallKey" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
@@ -67,6 +71,8 @@ if [ -e "$install_dir" ] || [ -e "$menu_dir" ] || wine reg query "$kUninstallKey
 fi
 mkdir -p "$scratch"
 snapshot > "$scratch/before.txt"
+temp_dir=$(winepath -u "$(windows_variable TEMP)")
+uninstaller_copies > "$scratch/temp-before.txt"
 
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install ended with exit code $?"
 
@@ -128,7 +134,8 @@ closed=$(wine "$probe" close-window "$kViewerTitle" "$kWaitSeconds" </dev/null |
 viewer_started=0
 
 # The silent uninstall, as Add/Remove Programs would run it. The uninstaller returns at once and
-# finishes from a copy of itself; its last step removes the entry.
+# goes on as a copy of itself, Un.exe in a new ~nsu*.tmp folder of the temporary folder, which
+# Windows removes at the next start and this test at once. Its last step removes the entry.
 uninstaller_win=${quiet#\"}
 uninstaller_win=${uninstaller_win%%\"*}
 uninstall_args=${quiet##*\" }
@@ -140,8 +147,15 @@ while :; do
   [ -e "$menu_dir" ] && left+=("$menu_win")
   wine reg query "$kUninstallKey" >/dev/null 2>&1 </dev/null && left+=("$kUninstallKey")
   [ ${#left[@]} = 0 ] && break
-  [ "$SECONDS" -ge "$deadline" ] && fail "left after the uninstall: ${left[*]}"
+  [ "$SECONDS" -ge "$deadline" ] && fail "left after the uninstall: ${left[*]}
+$(cd "$WINEPREFIX/drive_c" && find "Program Files/Quorrals" "ProgramData/Microsoft/Windows/Start Menu/Programs/Quorrals" 2>/dev/null)"
   sleep 0.1
+done
+
+wine "$probe" wait-exit Un.exe "$kWaitSeconds" </dev/null || fail "the uninstaller did not end"
+uninstaller_copies > "$scratch/temp-after.txt"
+comm -13 "$scratch/temp-before.txt" "$scratch/temp-after.txt" | while read -r copy; do
+  rm -rf "${temp_dir:?}/$copy"
 done
 
 snapshot > "$scratch/after.txt"

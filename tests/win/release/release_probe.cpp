@@ -4,9 +4,11 @@
 //   release_probe wait-window TITLE SECONDS   0 once a visible window has that title; 1 when the time
 //                                             runs out or a message box shows (its texts are printed,
 //                                             and it is answered with OK so that its program ends)
-//   release_probe close-window TITLE SECONDS  posts WM_CLOSE to that window, 0 once it is gone
+//   release_probe close-window TITLE SECONDS  posts WM_CLOSE to that window, 0 once its program ended
+//   release_probe wait-exit PROGRAM SECONDS   0 once no process runs PROGRAM (a file name, e.g. Un.exe)
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,19 +78,48 @@ int WaitForWindow(const char* title, DWORD seconds) {
   return 1;
 }
 
+// Waits for the program itself to end, not just its window: a program still ending keeps its
+// file open, and an uninstall right after would fail to delete it.
 int CloseWindowByTitle(const char* title, DWORD seconds) {
   HWND window = FindWindowA(nullptr, title);
-  if (window == nullptr) {
-    std::printf("no window \"%s\" to close\n", title);
+  DWORD processId = 0;
+  if (window != nullptr) GetWindowThreadProcessId(window, &processId);
+  HANDLE process = processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+  if (process == nullptr) {
+    std::printf("no program with a window \"%s\" to close\n", title);
     return 1;
   }
   PostMessageA(window, WM_CLOSE, 0, 0);
+  const bool ended = WaitForSingleObject(process, seconds * 1000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  if (!ended) {
+    std::printf("the program of \"%s\" is still running %lu s after WM_CLOSE\n", title,
+                static_cast<unsigned long>(seconds));
+    return 1;
+  }
+  return 0;
+}
+
+bool IsRunning(const char* program) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  bool running = false;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more && !running;
+       more = Process32Next(snapshot, &entry)) {
+    running = lstrcmpiA(entry.szExeFile, program) == 0;
+  }
+  CloseHandle(snapshot);
+  return running;
+}
+
+int WaitForExit(const char* program, DWORD seconds) {
   for (DWORD waited = 0; waited < seconds * 1000; waited += kPollMilliseconds) {
-    if (!IsWindow(window)) return 0;
+    if (!IsRunning(program)) return 0;
     Sleep(kPollMilliseconds);
   }
-  std::printf("the window \"%s\" is still there %lu s after WM_CLOSE\n", title,
-              static_cast<unsigned long>(seconds));
+  std::printf("%s is still running after %lu s\n", program, static_cast<unsigned long>(seconds));
   return 1;
 }
 
@@ -102,10 +133,12 @@ int main(int argc, char** argv) {
     result = WaitForWindow(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
   } else if (argc == 4 && std::strcmp(argv[1], "close-window") == 0) {
     result = CloseWindowByTitle(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+  } else if (argc == 4 && std::strcmp(argv[1], "wait-exit") == 0) {
+    result = WaitForExit(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
   } else {
     std::fprintf(stderr,
                  "usage: release_probe shortcut FILE.lnk | wait-window TITLE SECONDS |"
-                 " close-window TITLE SECONDS\n");
+                 " close-window TITLE SECONDS | wait-exit PROGRAM SECONDS\n");
   }
   std::fflush(stdout);
   return result;
