@@ -23,8 +23,9 @@ name=quorrals-$version
 if [ "${QUORRALS_RELEASE_NO_BUILD:-0}" != 1 ]; then
   "$root/scripts/install-deps.sh"
   (cd "$root" && cmake --preset windows -B "$build" >/dev/null)
+  # Build progress goes to stderr: stdout names only the two files made.
   cmake --build "$build" --parallel "$(nproc)" \
-    --target Quorrals QuorralsPixelShader quorrals-render quorrals_pixel_shader
+    --target Quorrals QuorralsPixelShader quorrals-render quorrals_pixel_shader >&2
 fi
 
 bin=$build/bin
