@@ -47,17 +47,23 @@ mkdir -p "$scratch/unpacked"
 unzip -q "$dist/$zip_name" -d "$scratch/unpacked" || fail "unzip $zip_name"
 top=$scratch/unpacked/$name
 
+# "PE32+ x86-64 GUI" or "PE32+ x86-64 CUI" (console) from the headers of a Windows program.
+program_kind() {
+  x86_64-w64-mingw32-objdump -p "$1" 2>/dev/null | awk '
+    /file format pei-x86-64/ { machine = "x86-64" }
+    /^Magic/ && $2 == "020b" { magic = "PE32+" }
+    /^Subsystem/ { subsystem = $NF; gsub(/[()]/, "", subsystem) }
+    END { print magic " " machine " " subsystem }'
+}
+
 # The explorer and the viewer are GUI programs, the renderer a console program.
 while read -r program kind; do
-  description=$(file -b "$top/$program")
-  case $description in
-    "PE32+ executable ($kind) x86-64"*) ;;
-    *) fail "$program is \"$description\", not a 64-bit $kind program" ;;
-  esac
+  found=$(program_kind "$top/$program")
+  [ "$found" = "PE32+ x86-64 $kind" ] || fail "$program is \"$found\", not a 64-bit $kind program"
 done <<'PROGRAMS'
 Quorrals.exe GUI
 QuorralsPixelShader.exe GUI
-quorrals-render.exe console
+quorrals-render.exe CUI
 PROGRAMS
 
 cmp -s "$top/QuorralPixelShader.ps" "$shader_source" || fail "the packed shader differs from $shader_source"
@@ -69,10 +75,7 @@ bare_lines=$(grep -c -v $'\r$' "$readme")
 [ "$bare_lines" = 0 ] || fail "README.txt has $bare_lines lines without CR"
 grep -q 'QuorralPixelShader.ps' "$readme" || fail "README.txt does not say where the shader must lie"
 
-description=$(file -b "$dist/$setup_name")
-case $description in
-  "PE32+ executable (GUI) x86-64"*) ;;
-  *) fail "$setup_name is \"$description\", not a 64-bit GUI program" ;;
-esac
+found=$(program_kind "$dist/$setup_name")
+[ "$found" = "PE32+ x86-64 GUI" ] || fail "$setup_name is \"$found\", not a 64-bit GUI program"
 
 echo "release package $zip_name and $setup_name checked"
