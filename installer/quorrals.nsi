@@ -28,6 +28,8 @@ OutFile "${OUT_FILE}"
 Icon "${__FILEDIR__}\..\resources\quorrals.ico"
 UninstallIcon "${__FILEDIR__}\..\resources\quorrals.ico"
 InstallDir "$PROGRAMFILES64\Quorrals"
+; An update goes where the last install went.
+InstallDirRegKey HKLM "${kUninstallKey}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
 
