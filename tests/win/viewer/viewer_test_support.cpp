@@ -138,7 +138,8 @@ void Record(Comparison& result, std::uint32_t x, std::uint32_t y, std::uint32_t 
 
 }  // namespace
 
-Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::uint32_t detail) {
+Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::uint32_t detail,
+                             std::uint32_t steadyCounts) {
     Comparison result;
     if (frame.words.empty()) {
         result.wrong = 1;
@@ -163,6 +164,11 @@ Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::
             for (int dy = -kMargin; dy <= kMargin && clear; ++dy) {
                 for (int dx = -kMargin; dx <= kMargin && clear; ++dx) {
                     clear = inside(x + dx, y + dy) == here;
+                    if (clear && steadyCounts && !here) {
+                        std::uint32_t a = points[y * w + x].count;
+                        std::uint32_t b = points[(y + dy) * w + (x + dx)].count;
+                        clear = (a > b ? a - b : b - a) <= steadyCounts;
+                    }
                 }
             }
             if (!clear) continue;

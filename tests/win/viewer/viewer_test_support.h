@@ -60,4 +60,9 @@ struct Comparison {
     int wrong = 0;
     std::string firstWrong;
 };
-Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::uint32_t detail);
+//
+// With steadyCounts set, escaped points are compared only where every neighbour escaped within
+// that many iterations of the point itself: in the chaotic filaments near the boundary an orbit
+// of a few dozen steps may part ways between the shader's single precision and the engine's double.
+Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::uint32_t detail,
+                             std::uint32_t steadyCounts = 0);
