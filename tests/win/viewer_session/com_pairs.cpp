@@ -162,7 +162,9 @@ ULONG WINAPI CountedRelease(IUnknown* self) {
         Fault(*record, "the object says it is gone while counted references remain", record->references);
     }
     if (record->references == 0) {
-        if (result != 0) Fault(*record, "last counted Release, yet the object still counts references", static_cast<long>(result));
+        if (result != 0) {
+            Fault(*record, "last counted Release, yet the object still counts references", static_cast<long>(result));
+        }
         ledger.givenBack[self] = ledger.live[self];
         ledger.live.erase(self);
     }
@@ -174,9 +176,9 @@ ULONG WINAPI CountedRelease(IUnknown* self) {
 void CountReferencesOf(void* object) {
     void** table = TableOf(object);
     if (ledger.countedTables.count(table)) return;
-    auto addRef = reinterpret_cast<AddRefFunction>(Replace(&table[kAddRefSlot], reinterpret_cast<void*>(&CountedAddRef)));
-    auto release = reinterpret_cast<AddRefFunction>(Replace(&table[kReleaseSlot], reinterpret_cast<void*>(&CountedRelease)));
-    ledger.countedTables[table] = {addRef, release};
+    void* addRef = Replace(&table[kAddRefSlot], reinterpret_cast<void*>(&CountedAddRef));
+    void* release = Replace(&table[kReleaseSlot], reinterpret_cast<void*>(&CountedRelease));
+    ledger.countedTables[table] = {reinterpret_cast<AddRefFunction>(addRef), reinterpret_cast<AddRefFunction>(release)};
 }
 
 // Brackets a call that creates counted objects: the references taken and given back inside it on

@@ -322,8 +322,9 @@ protected:
         ASSERT_EQ(frame.height, expected.height);
         Comparison comparison =
             CompareWithEngine(frame, expected.bounds, static_cast<std::uint32_t>(expected.iterations), kSteadyCounts);
-        EXPECT_EQ(comparison.wrong, 0) << comparison.firstWrong << " in view " << BoundsText(expected.bounds)
-                                       << " at " << expected.iterations << " iterations, " << frame.width << " by " << frame.height;
+        EXPECT_EQ(comparison.wrong, 0) << comparison.firstWrong << " in view " << BoundsText(expected.bounds) << " at "
+                                       << expected.iterations << " iterations, " << frame.width << " by "
+                                       << frame.height;
         comparedPoints += comparison.inside + comparison.coloured;
         ++framesCompared;
     }
@@ -385,7 +386,8 @@ protected:
     int framesCompared = 0;
 };
 
-void PrintSummary(int steps, double seconds, int framesCompared, long long comparedPoints, SIZE_T baseline, SIZE_T end) {
+void PrintSummary(int steps, double seconds, int framesCompared, long long comparedPoints, SIZE_T baseline,
+                  SIZE_T end) {
     std::printf("viewer session: %d steps in %.1f s, %d Direct3D sets, %d frames compared (%lld points), "
                 "private memory %.1f MB after warm-up, %.1f MB at the end\n",
                 steps, seconds, CurrentSet(), framesCompared, comparedPoints, Megabytes(baseline), Megabytes(end));
