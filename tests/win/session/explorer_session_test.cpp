@@ -28,9 +28,10 @@
 #include "tests/win/config/dialog_actions.h"
 #include "tests/win/explorer/explorer_driver.h"
 #include "tests/win/session/session_model.h"
-#include "tests/win/session/session_random.h"
 #include "tests/win/session/session_resources.h"
-#include "tests/win/session/session_watchdog.h"
+#include "tests/win/session_support/session_options.h"
+#include "tests/win/session_support/session_random.h"
+#include "tests/win/session_support/session_watchdog.h"
 
 namespace {
 
@@ -200,7 +201,6 @@ struct Resources {
 class ExplorerSession : public testing::Test {
 protected:
     void SetUp() override {
-        options_ = ReadSessionOptions();
         std::printf("explorer session: seed %llu, %d steps; replay with QUORRALS_SESSION_SEED=%llu "
                     "QUORRALS_SESSION_STEPS=%d\n",
                     static_cast<unsigned long long>(options_.seed), options_.steps,
@@ -230,7 +230,7 @@ protected:
     bool RunStep(const std::string& number, const Step& step) {
         const std::string label = Label(number, step);
         SCOPED_TRACE(label);
-        watchdog_.Enter(label);
+        watchdog_.Begin(label);
         if (options_.verbose) {
             std::printf("%s\n", label.c_str());
             std::fflush(stdout);
@@ -240,7 +240,7 @@ protected:
         PumpMessages();
         if (frames_.swaps > 0) lastFrame_ = frames_.last;
         CheckState();
-        watchdog_.Enter("");
+        watchdog_.Begin("");
         if (options_.verbose) {
             std::vector<void*> handles = GdiHandles();
             std::printf("  GDI objects %zu (new: %s), committed memory %.1f MiB\n", handles.size(),
@@ -618,12 +618,12 @@ protected:
         return ReturnToStart("w-end ");
     }
 
-    SessionOptions options_;
-    SessionRandom random_{0};
+    const SessionOptions options_ = ReadSessionOptions();
+    SessionRandom random_{options_.seed};
     SessionModel model_;
     FrameRecorder frames_;
     MessageBoxCatcher boxes_;
-    SessionWatchdog watchdog_;
+    SessionWatchdog watchdog_{"explorer", options_.stepTimeout};
     std::vector<std::string> expectedBoxes_;
     std::size_t checkedBoxes_ = 0;
     Picture lastFrame_;
@@ -641,7 +641,6 @@ TEST_F(ExplorerSession, RandomStepsShowTheExpectedPictureAndLeaveNothingBehind) 
     ASSERT_TRUE(WarmUp());
     const Resources before = Measure();
 
-    random_ = SessionRandom(options_.seed);
     int done = 0;
     for (int i = 1; i <= options_.steps; ++i) {
         if (!RunStep(std::to_string(i), Choose())) break;

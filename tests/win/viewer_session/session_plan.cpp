@@ -2,29 +2,11 @@
 
 #include <cstdio>
 
+#include "tests/win/session_support/session_random.h"
 #include "viewer/shell/viewer_navigation.h"
 #include "viewer/shell/viewer_state.h"
 
 namespace {
-
-// splitmix64: a fixed sequence for a seed on every compiler and library.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // lo to hi, both included.
-    int Between(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
-    double Fraction() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-    bool Chance(double p) { return Fraction() < p; }
-
-private:
-    std::uint64_t state;
-};
 
 // Client sizes the window keeps: above the frame's least width, small enough that every frame
 // and every comparison with the engine stays quick.
@@ -41,13 +23,13 @@ struct Planned {
     bool minimised = false;
 };
 
-unsigned NonKey(Random& random) {
+unsigned NonKey(SessionRandom& random) {
     static const unsigned kCodes[] = {'W', 'A', 'S', 'D', '+', '_', 'q', 'x', '0', ' ', '\r', 0x100 + 'w', 0x100 + '='};
-    return kCodes[random.Between(0, static_cast<int>(sizeof kCodes / sizeof kCodes[0]) - 1)];
+    return kCodes[random.FromTo(0, static_cast<int>(sizeof kCodes / sizeof kCodes[0]) - 1)];
 }
 
 // A pan that brings the view back towards the set once its centre has wandered off.
-unsigned PanKey(Random& random, const ViewBounds& b) {
+unsigned PanKey(SessionRandom& random, const ViewBounds& b) {
     double cx = (b.x1 + b.x2) * 0.5;
     double cy = (b.y1 + b.y2) * 0.5;
     if (cx < -2.5) return 'd';
@@ -55,13 +37,13 @@ unsigned PanKey(Random& random, const ViewBounds& b) {
     if (cy < -1.5) return 's';
     if (cy > 1.5) return 'w';
     static const unsigned kPans[] = {'w', 'a', 's', 'd'};
-    return kPans[random.Between(0, 3)];
+    return kPans[random.FromTo(0, 3)];
 }
 
-SessionAction PlanKey(Random& random, Planned& planned) {
+SessionAction PlanKey(SessionRandom& random, Planned& planned) {
     SessionAction action;
     action.kind = ActionKind::Key;
-    int pick = random.Between(0, 9);
+    int pick = random.FromTo(0, 9);
     if (pick < 5) {
         action.code = PanKey(random, planned.view.bounds);
     } else if (pick < 8) {
@@ -80,29 +62,29 @@ SessionAction PlanKey(Random& random, Planned& planned) {
     return action;
 }
 
-double EdgeOrAnywhere(Random& random) {
-    int pick = random.Between(0, 9);
+double EdgeOrAnywhere(SessionRandom& random) {
+    int pick = random.FromTo(0, 9);
     if (pick == 0) return 0.0;
     if (pick == 1) return 0.9999;
     return random.Fraction();
 }
 
-SessionAction PlanHold(Random& random, Planned& planned) {
+SessionAction PlanHold(SessionRandom& random, Planned& planned) {
     SessionAction action;
     action.kind = ActionKind::Hold;
     double width = planned.view.bounds.x2 - planned.view.bounds.x1;
-    int pick = random.Between(0, 9);
+    int pick = random.FromTo(0, 9);
     if (width < 1e-3) pick = 9;  // deep enough: out again
     if (width > 24.0) pick = 0;
     action.left = pick < 6;
     action.right = pick >= 4;  // 4 and 5: both, which zooms in
     action.place = HoldPlace::Inside;
-    int where = random.Between(0, 9);
+    int where = random.FromTo(0, 9);
     if (where == 0) action.place = HoldPlace::RightOfWindow;
     if (where == 1) action.place = HoldPlace::BelowWindow;
     action.fx = EdgeOrAnywhere(random);
     action.fy = EdgeOrAnywhere(random);
-    action.passes = random.Between(1, 8);
+    action.passes = random.FromTo(1, 8);
     if (action.place == HoldPlace::Inside && !planned.minimised) {
         ViewerState& v = planned.view;
         auto px = static_cast<std::int32_t>(action.fx * v.width);
@@ -113,18 +95,18 @@ SessionAction PlanHold(Random& random, Planned& planned) {
     return action;
 }
 
-SessionAction PlanResize(Random& random, Planned& planned) {
+SessionAction PlanResize(SessionRandom& random, Planned& planned) {
     SessionAction action;
     action.kind = ActionKind::Resize;
-    action.width = random.Between(kLeastWidth, kLargestWidth);
-    action.height = random.Chance(0.15) ? random.Between(1, 8) : random.Between(8, kLargestHeight);
+    action.width = random.FromTo(kLeastWidth, kLargestWidth);
+    action.height = random.Chance(0.15) ? random.FromTo(1, 8) : random.FromTo(8, kLargestHeight);
     planned.view.width = static_cast<std::uint32_t>(action.width);
     planned.view.height = static_cast<std::uint32_t>(action.height);
     return action;
 }
 
-SessionAction PlanStep(Random& random, Planned& planned) {
-    int pick = random.Between(0, 99);
+SessionAction PlanStep(SessionRandom& random, Planned& planned) {
+    int pick = random.FromTo(0, 99);
     SessionAction action;
     if (planned.minimised) {
         if (pick < 35) {
@@ -180,7 +162,7 @@ std::string CodeName(unsigned code) {
 }  // namespace
 
 std::vector<SessionAction> PlanSession(std::uint64_t seed, int steps) {
-    Random random(seed);
+    SessionRandom random(seed);
     Planned planned;
     std::vector<SessionAction> plan;
     for (int step = 0; step < steps; ++step) plan.push_back(PlanStep(random, planned));

@@ -6,6 +6,7 @@
 //
 //   QUORRALS_SESSION_SEED   the seed (default: from the clock; printed either way)
 //   QUORRALS_SESSION_STEPS  the number of steps (default 60)
+//   QUORRALS_SESSION_STEP_TIMEOUT  seconds one step may take before the run ends naming it (120)
 #include <windows.h>
 
 #include <psapi.h>
@@ -13,16 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "com_pairs.h"
 #include "session_plan.h"
-#include "step_watchdog.h"
+#include "tests/win/session_support/session_options.h"
+#include "tests/win/session_support/session_watchdog.h"
 #include "viewer/render/direct3d_renderer.h"
 #include "viewer/render/failure_texts.h"
 #include "viewer/shell/run_viewer.h"
@@ -32,31 +32,15 @@
 
 namespace {
 
-constexpr int kDefaultSteps = 60;
 constexpr int kWarmUpSteps = 10;
 // Passes after which a step whose messages never run out counts as a hang.
 constexpr int kMostSettlePasses = 500;
 constexpr int kIdlePasses = 2;
-// A step takes well under a second; one that takes this long hangs.
-constexpr std::chrono::seconds kStepTimeLimit{120};
 // Escaped points are compared where their neighbours' counts stay this close.
 constexpr std::uint32_t kSteadyCounts = 6;
 // Growth of private memory from the warm-up checkpoint to the end that still counts as none: a
 // device left behind costs about 90 MB under Wine's software rasteriser, 200 steps grow about 1 MB.
 constexpr SIZE_T kMemoryGrowthLimit = 12u << 20;
-
-std::uint64_t SessionSeed() {
-    if (const char* text = std::getenv("QUORRALS_SESSION_SEED"); text && *text) {
-        return std::strtoull(text, nullptr, 10);
-    }
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}
-
-int SessionSteps() {
-    if (const char* text = std::getenv("QUORRALS_SESSION_STEPS"); text && *text) return std::atoi(text);
-    return kDefaultSteps;
-}
 
 // The memory committed to the process alone (Wine reports it as the page-file usage only).
 SIZE_T PrivateBytes() {
@@ -368,11 +352,12 @@ protected:
         Step(resize);
     }
 
-    const std::uint64_t seed = SessionSeed();
-    const int steps = SessionSteps();
+    const SessionOptions options = ReadSessionOptions();
+    const std::uint64_t seed = options.seed;
+    const int steps = options.steps;
     const std::string repeat =
         "QUORRALS_SESSION_SEED=" + std::to_string(seed) + " QUORRALS_SESSION_STEPS=" + std::to_string(steps);
-    StepWatchdog watchdog{kStepTimeLimit};
+    SessionWatchdog watchdog{"viewer", options.stepTimeout};
     ViewerState expected;
     bool minimised = false;
     bool zoomed = false;
