@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -29,6 +30,7 @@
 #include "tests/win/explorer/explorer_driver.h"
 #include "tests/win/session/session_model.h"
 #include "tests/win/session/session_resources.h"
+#include "tests/win/session_support/process_memory.h"
 #include "tests/win/session_support/session_options.h"
 #include "tests/win/session_support/session_random.h"
 #include "tests/win/session_support/session_watchdog.h"
@@ -41,8 +43,11 @@ constexpr int kMinResizeWidth = 160;
 constexpr int kMaxResizeWidth = 900;
 constexpr int kMinResizeHeight = 100;
 constexpr int kMaxResizeHeight = 620;
-// Heap and driver caches move the commit charge a little between equal states.
-constexpr std::size_t kMemoryTolerance = std::size_t{8} << 20;
+// What the program allocates comes back to the byte but for a few blocks of the platform's own
+// caches; the commit charge also holds the host graphics driver's memory, which moves by up to
+// some 15 MiB between equal states, while a leaked rendering context or device costs more.
+constexpr std::size_t kHeapTolerance = std::size_t{64} << 10;
+constexpr std::size_t kMemoryTolerance = std::size_t{32} << 20;
 
 enum class Kind {
     LeftClick, RightClick, Pan, DoubleDetail, HalveDetail, Resize, Minimise, Restore,
@@ -196,6 +201,7 @@ struct Resources {
     std::vector<void*> gdiHandles;
     int textures = 0;
     std::size_t memory = 0;
+    std::size_t heapBytes = 0;
 };
 
 class ExplorerSession : public testing::Test {
@@ -243,8 +249,9 @@ protected:
         watchdog_.Begin("");
         if (options_.verbose) {
             std::vector<void*> handles = GdiHandles();
-            std::printf("  GDI objects %zu (new: %s), committed memory %.1f MiB\n", handles.size(),
-                        NewObjects(verboseHandles_, handles).c_str(), CommittedMemory() / 1048576.0);
+            std::printf("  GDI objects %zu (new: %s), committed memory %.1f MiB, heap bytes %zu\n",
+                        handles.size(), NewObjects(verboseHandles_, handles).c_str(),
+                        CommittedMemory() / 1048576.0, ProgramHeapBytes());
             std::fflush(stdout);
             verboseHandles_ = std::move(handles);
         }
@@ -435,14 +442,16 @@ protected:
         if (model_.configOpen) CheckDialog();
 
         ASSERT_EQ(boxes_.boxes.size(), expectedBoxes_.size()) << "message boxes";
-        for (std::size_t i = checkedBoxes_; i < boxes_.boxes.size(); ++i) {
+        for (std::size_t i = 0; i < boxes_.boxes.size(); ++i) {
             const CaughtBox& box = boxes_.boxes[i];
             EXPECT_EQ(box.caption, "Error in configuration");
             EXPECT_EQ(box.text, expectedBoxes_[i]);
             EXPECT_EQ(box.owner, Dialog());
             EXPECT_EQ(box.buttons, static_cast<UINT>(IDOK)) << "an OK button only";
         }
-        checkedBoxes_ = boxes_.boxes.size();
+        // Checked boxes are dropped, so that the records do not count as the program's memory.
+        boxes_.boxes.clear();
+        expectedBoxes_.clear();
 
         // OpenGL: the last frame swapped to the window; GDI: what the screen shows.
         const Picture& expected = ExpectedPicture();
@@ -497,7 +506,18 @@ protected:
     }
 
     Resources Measure() const {
-        return {CountGdiObjects(), GdiHandles(), CountLiveTextures(highestTexture_ + 16), CommittedMemory()};
+        return {CountGdiObjects(), GdiHandles(), CountLiveTextures(highestTexture_ + 16), CommittedMemory(),
+                ProgramHeapBytes()};
+    }
+
+    // The heaps' bytes in use less the pictures this test keeps for itself.
+    std::size_t ProgramHeapBytes() const {
+        std::size_t held = 0;
+        for (const Picture* picture : {&lastFrame_, &frames_.last, &expected_}) {
+            held += picture->words.capacity() * sizeof(std::uint32_t);
+        }
+        const std::size_t inUse = HeapBytesInUse();
+        return inUse > held ? inUse - held : 0;
     }
 
     Step Choose() {
@@ -625,7 +645,6 @@ protected:
     MessageBoxCatcher boxes_;
     SessionWatchdog watchdog_{"explorer", options_.stepTimeout};
     std::vector<std::string> expectedBoxes_;
-    std::size_t checkedBoxes_ = 0;
     Picture lastFrame_;
     Picture expected_;
     ExplorerSettings expectedFor_;
@@ -659,16 +678,17 @@ TEST_F(ExplorerSession, RandomStepsShowTheExpectedPictureAndLeaveNothingBehind) 
     EXPECT_EQ(GdiDifference(before.gdiObjects, after.gdiObjects), "")
         << replay << ": GDI objects, new ones: " << NewObjects(before.gdiHandles, after.gdiHandles);
     EXPECT_EQ(after.textures, before.textures) << replay << ": live OpenGL textures";
+    EXPECT_LE(after.heapBytes, before.heapBytes + kHeapTolerance) << replay << ": bytes in use in the heaps";
     EXPECT_LE(after.memory, before.memory + kMemoryTolerance) << replay << ": committed memory";
 
     int gdiBefore = 0, gdiAfter = 0;
     for (const auto& [type, count] : before.gdiObjects) gdiBefore += count;
     for (const auto& [type, count] : after.gdiObjects) gdiAfter += count;
     std::printf("explorer session: seed %llu, %d steps in %.1f s; GDI objects %d -> %d, live textures "
-                "%d -> %d, committed memory %.1f -> %.1f MiB\n",
+                "%d -> %d, heap bytes in use %zu -> %zu, committed memory %.1f -> %.1f MiB\n",
                 static_cast<unsigned long long>(options_.seed), options_.steps, seconds, gdiBefore,
-                gdiAfter, before.textures, after.textures, before.memory / 1048576.0,
-                after.memory / 1048576.0);
+                gdiAfter, before.textures, after.textures, before.heapBytes, after.heapBytes,
+                before.memory / 1048576.0, after.memory / 1048576.0);
     std::fflush(stdout);
 }
 

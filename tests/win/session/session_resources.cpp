@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <GL/gl.h>
-#include <psapi.h>
 #include <winternl.h>
 
 #include <cstdint>
@@ -112,11 +111,4 @@ int CountLiveTextures(unsigned highestName) {
     int live = 0;
     for (unsigned name = 1; name <= highestName; ++name) live += glIsTexture(name) == GL_TRUE;
     return live;
-}
-
-std::size_t CommittedMemory() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
 }

@@ -1,5 +1,5 @@
-// What the process holds, counted in ways that work under Wine, where GetGuiResources answers 0
-// and PROCESS_MEMORY_COUNTERS_EX::PrivateUsage stays 0.
+// The GDI objects and OpenGL textures the process holds, counted in ways that work under Wine,
+// where GetGuiResources answers 0.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,3 @@ std::string GdiDifference(const std::map<int, int>& before, const std::map<int, 
 // Texture objects alive in the current OpenGL context among the names 1 to highestName; -1 when
 // no context is current. Names a context hands out are small, so probing them all is cheap.
 int CountLiveTextures(unsigned highestName);
-
-// The committed private memory of the process (the commit charge; Wine reports it here).
-std::size_t CommittedMemory();

@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+
+#include "tests/win/session_support/process_memory.h"
 
 namespace {
 
@@ -49,14 +53,20 @@ struct Patch {
     void* original;
 };
 
+// The ledger's records live in the bookkeeping heap, so that the session's memory check counts
+// the viewer's allocations alone.
+template <class Value>
+using AddressMap = std::unordered_map<void*, Value, std::hash<void*>, std::equal_to<void*>,
+                                      BookkeepingAllocator<std::pair<void* const, Value>>>;
+
 struct Ledger {
     std::mutex mutex;
     int currentSet = 0;
-    std::vector<Record> records;
-    std::unordered_map<void*, std::size_t> live;       // records still holding references
-    std::unordered_map<void*, std::size_t> givenBack;  // records given back, until the address is reused
-    int creating = 0;                                  // creations under way
-    std::unordered_map<void*, long> unowned;           // reference changes inside them, by address
+    std::vector<Record, BookkeepingAllocator<Record>> records;
+    AddressMap<std::size_t> live;       // records still holding references
+    AddressMap<std::size_t> givenBack;  // records given back, until the address is reused
+    int creating = 0;                   // creations under way
+    AddressMap<long> unowned;           // reference changes inside them, by address
     std::vector<std::string> faults;
     std::map<void**, std::pair<AddRefFunction, AddRefFunction>> countedTables;  // AddRef, Release
     std::vector<Patch> patches;

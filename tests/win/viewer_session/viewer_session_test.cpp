@@ -9,7 +9,6 @@
 //   QUORRALS_SESSION_STEP_TIMEOUT  seconds one step may take before the run ends naming it (120)
 #include <windows.h>
 
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 
 #include "com_pairs.h"
 #include "session_plan.h"
+#include "tests/win/session_support/process_memory.h"
 #include "tests/win/session_support/session_options.h"
 #include "tests/win/session_support/session_watchdog.h"
 #include "viewer/render/direct3d_renderer.h"
@@ -40,17 +40,21 @@ constexpr int kIdlePasses = 2;
 constexpr std::uint32_t kSteadyCounts = 6;
 // Growth of private memory from the warm-up checkpoint to the end that still counts as none: a
 // device left behind costs about 90 MB under Wine's software rasteriser, 200 steps grow about 1 MB.
-constexpr SIZE_T kMemoryGrowthLimit = 12u << 20;
+constexpr std::size_t kMemoryGrowthLimit = std::size_t{12} << 20;
+// The heaps' bytes in use come back but for what Wine keeps of every Direct3D set once it is
+// released: 120 bytes of each device and 1144 of each shader assembled from its file.
+constexpr std::size_t kPlatformBytesPerSet = 120 + 1144;
+constexpr std::size_t kHeapGrowthLimit = std::size_t{64} << 10;
 
-// The memory committed to the process alone (Wine reports it as the page-file usage only).
-SIZE_T PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
-}
+double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
-double Megabytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1 << 20); }
+struct MemoryReading {
+    std::size_t committed = 0;
+    std::size_t heapBytes = 0;
+    int sets = 0;  // Direct3D sets made so far
+};
+
+MemoryReading ReadMemory() { return {CommittedMemory(), HeapBytesInUse(), CurrentSet()}; }
 
 std::string BoundsText(const ViewBounds& b) {
     char text[128];
@@ -371,11 +375,12 @@ protected:
     int framesCompared = 0;
 };
 
-void PrintSummary(int steps, double seconds, int framesCompared, long long comparedPoints, SIZE_T baseline,
-                  SIZE_T end) {
+void PrintSummary(int steps, double seconds, int framesCompared, long long comparedPoints,
+                  const MemoryReading& baseline, const MemoryReading& end) {
     std::printf("viewer session: %d steps in %.1f s, %d Direct3D sets, %d frames compared (%lld points), "
-                "private memory %.1f MB after warm-up, %.1f MB at the end\n",
-                steps, seconds, CurrentSet(), framesCompared, comparedPoints, Megabytes(baseline), Megabytes(end));
+                "heap bytes in use %zu after warm-up, %zu at the end, committed memory %.1f -> %.1f MB\n",
+                steps, seconds, CurrentSet(), framesCompared, comparedPoints, baseline.heapBytes,
+                end.heapBytes, Megabytes(baseline.committed), Megabytes(end.committed));
     for (int kind = 0; kind < kComKinds; ++kind) {
         ComTally tally = TallyAll(static_cast<ComKind>(kind));
         std::printf("  %-28s created %4d, still referenced %d\n", ComKindName(static_cast<ComKind>(kind)),
@@ -386,14 +391,14 @@ void PrintSummary(int steps, double seconds, int framesCompared, long long compa
 TEST_F(ViewerSession, RandomSession) {
     const std::vector<SessionAction> plan = PlanSession(seed, steps);
     ULONGLONG started = GetTickCount64();
-    SIZE_T baseline = 0;
+    MemoryReading baseline;
     std::string where;
     for (int step = 0; step < steps && !HasFailure(); ++step) {
         if (step == std::min(kWarmUpSteps, steps / 2)) {
             where = "the warm-up checkpoint";
             watchdog.Begin(where + " (" + repeat + ")");
             Checkpoint(("seed " + std::to_string(seed) + ", " + where).c_str());
-            baseline = PrivateBytes();
+            baseline = ReadMemory();
             if (HasFailure()) break;
         }
         const SessionAction& action = plan[static_cast<std::size_t>(step)];
@@ -406,10 +411,15 @@ TEST_F(ViewerSession, RandomSession) {
         where = "the final checkpoint";
         watchdog.Begin(where + " (" + repeat + ")");
         Checkpoint(("seed " + std::to_string(seed) + ", " + where).c_str());
-        SIZE_T end = PrivateBytes();
-        if (baseline == 0) baseline = end;
-        EXPECT_LE(end, baseline + kMemoryGrowthLimit) << "seed " << seed << ": private memory grew from "
-                                                      << Megabytes(baseline) << " MB to " << Megabytes(end) << " MB";
+        const MemoryReading end = ReadMemory();
+        if (baseline.committed == 0) baseline = end;
+        const std::size_t platformBytes = static_cast<std::size_t>(end.sets - baseline.sets) * kPlatformBytesPerSet;
+        EXPECT_LE(end.heapBytes, baseline.heapBytes + platformBytes + kHeapGrowthLimit)
+            << "seed " << seed << ": bytes in use in the heaps grew from " << baseline.heapBytes << " to "
+            << end.heapBytes << " over " << end.sets - baseline.sets << " Direct3D sets";
+        EXPECT_LE(end.committed, baseline.committed + kMemoryGrowthLimit)
+            << "seed " << seed << ": committed memory grew from " << Megabytes(baseline.committed) << " MB to "
+            << Megabytes(end.committed) << " MB";
         StopDirect3D(window);
         for (int kind = 0; kind < kComKinds; ++kind) {
             EXPECT_EQ(TallyAll(static_cast<ComKind>(kind)).live, 0)
