@@ -27,9 +27,23 @@ fail() {
   exit 1
 }
 
+# Asks release_probe; its answers are 0 (yes), 3 (no) and 4 (wrong command line). Any other code
+# means it never got to answer (Wine failed to start it, or it crashed): it is then asked once more,
+# and says so. Each question only looks, waits or closes a window, so asking again is safe.
+ask_probe() {
+  local code attempt
+  for attempt in 1 2; do
+    wine "$probe" "$@" </dev/null | tr -d '\r'
+    code=${PIPESTATUS[0]}
+    case $code in 0 | 3 | 4) return "$code" ;; esac
+    echo "release_probe $1 ended with code $code before answering (attempt $attempt of 2)" >&2
+  done
+  return "$code"
+}
+
 cleanup() {
   if [ "$viewer_started" = 1 ]; then
-    wine "$probe" close-window "$kViewerTitle" 10 >/dev/null 2>&1 </dev/null
+    ask_probe close-window "$kViewerTitle" 10 >/dev/null 2>&1
   fi
 }
 trap cleanup EXIT
@@ -96,7 +110,7 @@ $links"
 for pair in "$kExplorerLink:Quorrals.exe" "$kViewerLink:QuorralsPixelShader.exe"; do
   link=${pair%%:*}
   program=${pair#*:}
-  shown=$(wine "$probe" shortcut "$menu_win\\$link" </dev/null | tr -d '\r') || fail "cannot read $link"
+  shown=$(ask_probe shortcut "$menu_win\\$link") || fail "cannot read $link (code $?)"
   expected="target: $install_win\\$program
 folder: $install_win"
   [ "$shown" = "$expected" ] || fail "$link reads:
@@ -127,10 +141,10 @@ case $help in Usage:*) ;; *) fail "quorrals-render.exe --help printed: $help" ;;
 viewer_started=1
 (cd "$scratch" && wine start /unix "$menu_dir/$kViewerLink") </dev/null >/dev/null 2>&1 ||
   fail "start of $kViewerLink failed"
-shown=$(wine "$probe" wait-window "$kViewerTitle" "$kWaitSeconds" </dev/null | tr -d '\r') ||
-  fail "the viewer started through its shortcut shows no window: $shown"
-closed=$(wine "$probe" close-window "$kViewerTitle" "$kWaitSeconds" </dev/null | tr -d '\r') ||
-  fail "the viewer did not close: $closed"
+shown=$(ask_probe wait-window "$kViewerTitle" "$kWaitSeconds") ||
+  fail "the viewer started through its shortcut shows no window (code $?): $shown"
+closed=$(ask_probe close-window "$kViewerTitle" "$kWaitSeconds") ||
+  fail "the viewer did not close (code $?): $closed"
 viewer_started=0
 
 # The silent uninstall, as Add/Remove Programs would run it. The uninstaller returns at once and
@@ -152,7 +166,7 @@ $(cd "$WINEPREFIX/drive_c" && find "Program Files/Quorrals" "ProgramData/Microso
   sleep 0.1
 done
 
-wine "$probe" wait-exit Un.exe "$kWaitSeconds" </dev/null || fail "the uninstaller did not end"
+ended=$(ask_probe wait-exit Un.exe "$kWaitSeconds") || fail "the uninstaller did not end (code $?): $ended"
 uninstaller_copies > "$scratch/temp-after.txt"
 comm -13 "$scratch/temp-before.txt" "$scratch/temp-after.txt" | while read -r copy; do
   rm -rf "${temp_dir:?}/$copy"

@@ -1,11 +1,13 @@
 // What the installer test asks of Windows itself: a shortcut read back through the shell's own
 // interface, and the top-level windows of an installed program found and closed.
 //   release_probe shortcut FILE.lnk           prints "target: PATH" and "folder: WORKING_FOLDER"
-//   release_probe wait-window TITLE SECONDS   0 once a visible window has that title; 1 when the time
+//   release_probe wait-window TITLE SECONDS   0 once a visible window has that title; 3 when the time
 //                                             runs out or a message box shows (its texts are printed,
 //                                             and it is answered with OK so that its program ends)
 //   release_probe close-window TITLE SECONDS  posts WM_CLOSE to that window, 0 once its program ended
 //   release_probe wait-exit PROGRAM SECONDS   0 once no process runs PROGRAM (a file name, e.g. Un.exe)
+// A negative answer is 3 and a wrong command line 4, so that a caller can tell the probe's answers
+// from the codes of a program that never got to answer (a failed start or a crash under Wine).
 #include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -17,10 +19,13 @@
 namespace {
 
 constexpr DWORD kPollMilliseconds = 100;
+constexpr int kYes = 0;
+constexpr int kNo = 3;
+constexpr int kUsage = 4;
 
 int PrintShortcut(const char* file) {
-  if (FAILED(CoInitialize(nullptr))) return 1;
-  int result = 1;
+  if (FAILED(CoInitialize(nullptr))) return kNo;
+  int result = kNo;
   IShellLinkA* link = nullptr;
   if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                  reinterpret_cast<void**>(&link)))) {
@@ -34,7 +39,7 @@ int PrintShortcut(const char* file) {
           SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
           SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH))) {
         std::printf("target: %s\nfolder: %s\n", target, folder);
-        result = 0;
+        result = kYes;
       }
       persist->Release();
     }
@@ -68,14 +73,14 @@ BOOL CALLBACK ReportMessageBox(HWND window, LPARAM found) {
 int WaitForWindow(const char* title, DWORD seconds) {
   for (DWORD waited = 0; waited < seconds * 1000; waited += kPollMilliseconds) {
     HWND window = FindWindowA(nullptr, title);
-    if (window != nullptr && IsWindowVisible(window)) return 0;
+    if (window != nullptr && IsWindowVisible(window)) return kYes;
     bool messageBox = false;
     EnumWindows(ReportMessageBox, reinterpret_cast<LPARAM>(&messageBox));
-    if (messageBox) return 1;
+    if (messageBox) return kNo;
     Sleep(kPollMilliseconds);
   }
   std::printf("no visible window \"%s\" after %lu s\n", title, static_cast<unsigned long>(seconds));
-  return 1;
+  return kNo;
 }
 
 // Waits for the program itself to end, not just its window: a program still ending keeps its
@@ -87,7 +92,7 @@ int CloseWindowByTitle(const char* title, DWORD seconds) {
   HANDLE process = processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
   if (process == nullptr) {
     std::printf("no program with a window \"%s\" to close\n", title);
-    return 1;
+    return kNo;
   }
   PostMessageA(window, WM_CLOSE, 0, 0);
   const bool ended = WaitForSingleObject(process, seconds * 1000) == WAIT_OBJECT_0;
@@ -95,38 +100,45 @@ int CloseWindowByTitle(const char* title, DWORD seconds) {
   if (!ended) {
     std::printf("the program of \"%s\" is still running %lu s after WM_CLOSE\n", title,
                 static_cast<unsigned long>(seconds));
-    return 1;
+    return kNo;
   }
-  return 0;
+  return kYes;
 }
 
-bool IsRunning(const char* program) {
+enum class Presence { kRunning, kGone, kUnknown };
+
+// A snapshot can fail while processes start or end; that says nothing about the program.
+Presence FindProcess(const char* program) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  bool running = false;
+  if (snapshot == INVALID_HANDLE_VALUE) return Presence::kUnknown;
+  Presence presence = Presence::kUnknown;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more && !running;
-       more = Process32Next(snapshot, &entry)) {
-    running = lstrcmpiA(entry.szExeFile, program) == 0;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    presence = Presence::kGone;  // The list could be read.
+    if (lstrcmpiA(entry.szExeFile, program) == 0) {
+      presence = Presence::kRunning;
+      break;
+    }
   }
   CloseHandle(snapshot);
-  return running;
+  return presence;
 }
 
 int WaitForExit(const char* program, DWORD seconds) {
   for (DWORD waited = 0; waited < seconds * 1000; waited += kPollMilliseconds) {
-    if (!IsRunning(program)) return 0;
+    if (FindProcess(program) == Presence::kGone) return kYes;
     Sleep(kPollMilliseconds);
   }
-  std::printf("%s is still running after %lu s\n", program, static_cast<unsigned long>(seconds));
-  return 1;
+  std::printf("%s is still running (or no process list could be read) after %lu s\n", program,
+              static_cast<unsigned long>(seconds));
+  return kNo;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int result = 2;
+  int result = kUsage;
   if (argc == 3 && std::strcmp(argv[1], "shortcut") == 0) {
     result = PrintShortcut(argv[2]);
   } else if (argc == 4 && std::strcmp(argv[1], "wait-window") == 0) {
