@@ -65,6 +65,11 @@ HWND CreateViewerWindow(HINSTANCE instance) {
                            instance, nullptr);
 }
 
+void ForgetEarlierButtonPresses() {
+    ButtonHeld(VK_RBUTTON);
+    ButtonHeld(VK_LBUTTON);
+}
+
 bool ViewerLoopPass(HWND window, FrameRateMeter& meter) {
     MSG message;
     if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -85,6 +90,7 @@ const char* RunViewer(HINSTANCE instance) {
     HWND window = CreateViewerWindow(instance);
     if (const char* failure = StartDirect3D(window)) return failure;
     ShowWindow(window, SW_SHOW);
+    ForgetEarlierButtonPresses();
 
     FrameRateMeter meter(TickCount);
     while (ViewerLoopPass(window, meter)) {

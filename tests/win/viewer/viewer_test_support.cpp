@@ -36,6 +36,7 @@ void ViewerWindowTest::SetUp() {
     const char* failure = StartDirect3D(window);
     ASSERT_EQ(failure, nullptr) << failure;
     ShowWindow(window, SW_SHOW);
+    ForgetEarlierButtonPresses();
     PumpMessages();
 }
 

@@ -117,6 +117,25 @@ TEST_F(ViewerZoom, NothingHappensWithTheCursorOffTheClientArea) {
     EXPECT_EQ(meter.TotalFrames(), 0u);
 }
 
+// A click shorter than a pass still zooms once through the press bit; one made before the
+// viewer started, in another program, must not.
+TEST_F(ViewerZoom, OnlyPressesSinceTheStartCount) {
+    PlaceCursor(300, 200);
+    SendButtons(MOUSEEVENTF_LEFTDOWN);
+    SendButtons(MOUSEEVENTF_LEFTUP);
+    RunPasses(3);
+    EXPECT_EQ(StepsTaken(kZoomInFactor), 1);
+
+    const ViewBounds once = viewerState.bounds;
+    SendButtons(MOUSEEVENTF_LEFTDOWN);
+    SendButtons(MOUSEEVENTF_LEFTUP);
+    ForgetEarlierButtonPresses();  // as at the start of RunViewer
+    RunPasses(3);
+    EXPECT_EQ(viewerState.bounds.x1, once.x1);
+    EXPECT_EQ(viewerState.bounds.x2, once.x2);
+    EXPECT_EQ(meter.TotalFrames(), 1u);
+}
+
 TEST_F(ViewerZoom, MinimisedWindowDoesNotZoom) {
     PlaceCursor(300, 200);
     ShowWindow(window, SW_MINIMIZE);
