@@ -55,10 +55,19 @@ start_app() {
 }
 
 # wait_for_window PATTERN: the id of the program's visible window whose title matches PATTERN
-# exactly (Wine has hidden windows of its own).
+# exactly (Wine has hidden windows of its own). A search is asked again until the deadline: xdotool
+# gives up at once when a window it is reading goes away meanwhile, as other programs' windows do.
 wait_for_window() {
-  timeout "$kStepSeconds" xdotool search --all --sync --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null \
-    | head -n 1
+  local end=$(($(now_ms) + kStepSeconds * 1000))
+  local found
+  while :; do
+    found=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$found" ] || [ "$(now_ms)" -ge "$end" ]; then
+      echo "$found"
+      return
+    fi
+    sleep 0.05
+  done
 }
 
 # windows_named TITLE [--onlyvisible]: the program's X windows with that title. Wine keeps the X
