@@ -147,7 +147,10 @@ Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::
         result.firstWrong = "no frame";
         return result;
     }
-    const EscapeParams params{true, 0.0, 0.0, detail};
+    // An escape within detail iterations is the same in the longer run, so one run serves both.
+    const std::uint32_t steadyDetail =
+        !steadyCounts ? detail : detail > UINT32_MAX / 2 ? UINT32_MAX : 2 * detail;
+    const EscapeParams params{true, 0.0, 0.0, steadyDetail};
     const std::uint32_t w = frame.width;
     const std::uint32_t h = frame.height;
     std::vector<EscapeResult> points(std::size_t{w} * h);
@@ -157,7 +160,7 @@ Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::
             points[y * w + x] = IterateEscape(params, c.x, c.y);
         }
     }
-    auto inside = [&](std::uint32_t x, std::uint32_t y) { return points[y * w + x].count == detail; };
+    auto inside = [&](std::uint32_t x, std::uint32_t y) { return points[y * w + x].count >= detail; };
     for (std::uint32_t y = kMargin; y + kMargin < h; y += 3) {
         for (std::uint32_t x = kMargin; x + kMargin < w; x += 3) {
             bool here = inside(x, y);
@@ -165,11 +168,11 @@ Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::
             for (int dy = -kMargin; dy <= kMargin && clear; ++dy) {
                 for (int dx = -kMargin; dx <= kMargin && clear; ++dx) {
                     clear = inside(x + dx, y + dy) == here;
-                    if (clear && steadyCounts && !here) {
-                        std::uint32_t a = points[y * w + x].count;
-                        std::uint32_t b = points[(y + dy) * w + (x + dx)].count;
-                        clear = (a > b ? a - b : b - a) <= steadyCounts;
-                    }
+                    if (!clear || !steadyCounts) continue;
+                    std::uint32_t a = points[y * w + x].count;
+                    std::uint32_t b = points[(y + dy) * w + (x + dx)].count;
+                    clear = here ? a == steadyDetail && b == steadyDetail
+                                 : (a > b ? a - b : b - a) <= steadyCounts;
                 }
             }
             if (!clear) continue;

@@ -64,5 +64,8 @@ struct Comparison {
 // With steadyCounts set, escaped points are compared only where every neighbour escaped within
 // that many iterations of the point itself: in the chaotic filaments near the boundary an orbit
 // of a few dozen steps may part ways between the shader's single precision and the engine's double.
+// Inside points are then compared only where the point and its neighbours stay inside for twice
+// the detail: near the set's pinch points orbits that escape just after the detail do in single
+// precision escape just before it.
 Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::uint32_t detail,
                              std::uint32_t steadyCounts = 0);
