@@ -48,6 +48,8 @@ void RecreateDirect3D(HWND window) {
 LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
+            // The device presents into this window: the set goes while the window still exists.
+            StopDirect3D(window);
             PostQuitMessage(0);
             return 0;
         case WM_SIZE:

@@ -102,6 +102,16 @@ TEST_F(ViewerRender, ResizeMakesTheSetAnewAndKeepsTheBounds) {
     ExpectMatchesEngine(viewerState.bounds, 200);
 }
 
+TEST_F(ViewerRender, DestroyingTheWindowReleasesTheSet) {
+    DestroyWindow(window);
+    window = nullptr;
+    EXPECT_EQ(rendererState.device, nullptr);
+    EXPECT_EQ(rendererState.direct3d, nullptr);
+    EXPECT_EQ(CompleteDevice(), nullptr);
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(ViewerRender, MinimisedWindowHasNoSetUntilRestored) {
     ShowWindow(window, SW_MINIMIZE);
     PumpMessages();
