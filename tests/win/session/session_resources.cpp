@@ -47,33 +47,33 @@ const char* GdiTypeName(int type) {
     }
 }
 
-}  // namespace
-
-std::map<int, int> CountGdiObjects() {
-    std::map<int, int> counts;
+// Visits every used entry that belongs to this process (or to no other one).
+template <typename Visit>
+void ForEachOwnGdiEntry(Visit visit) {
     const GdiHandleEntry* table = GdiHandleTable();
-    if (table == nullptr) return counts;
+    if (table == nullptr) return;
     const std::uint32_t process = GetCurrentProcessId() & 0xFFFFu;
     for (std::size_t i = 0; i < kGdiHandleCount; ++i) {
         const GdiHandleEntry& entry = table[i];
         const std::uint32_t owner = entry.owner & 0xFFFFu;
-        if (entry.type != 0 && (owner == 0 || owner == process)) ++counts[entry.type];
+        if (entry.type != 0 && (owner == 0 || owner == process)) visit(i, entry);
     }
+}
+
+}  // namespace
+
+std::map<int, int> CountGdiObjects() {
+    std::map<int, int> counts;
+    ForEachOwnGdiEntry([&](std::size_t, const GdiHandleEntry& entry) { ++counts[entry.type]; });
     return counts;
 }
 
 std::vector<void*> GdiHandles() {
     std::vector<void*> handles;
-    const GdiHandleEntry* table = GdiHandleTable();
-    if (table == nullptr) return handles;
-    const std::uint32_t process = GetCurrentProcessId() & 0xFFFFu;
-    for (std::size_t i = 0; i < kGdiHandleCount; ++i) {
-        const GdiHandleEntry& entry = table[i];
-        const std::uint32_t owner = entry.owner & 0xFFFFu;
-        if (entry.type == 0 || (owner != 0 && owner != process)) continue;
+    ForEachOwnGdiEntry([&](std::size_t i, const GdiHandleEntry& entry) {
         // A handle is the entry's index with its reuse count and type above it.
         handles.push_back(reinterpret_cast<void*>(i | (std::uintptr_t{entry.unique} << 16)));
-    }
+    });
     return handles;
 }
 
