@@ -9,11 +9,11 @@
 
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
+#include "engine/row_pool.h"
 #include "tools/picture_file.h"
 #include "tools/probe_report.h"
 #include "tools/progress_bar.h"
 #include "tools/render_options.h"
-#include "tools/row_pool.h"
 #include "tools/terminal.h"
 
 namespace {
