@@ -168,6 +168,36 @@ TEST_F(ConfigWindowTest, OpensWithOtherSettingsInTheirFormats) {
               "F(z)=z^2-0.75+0.66666667i|---x");
 }
 
+// A label wider than its control wraps its last words onto a line the control's height cuts off
+// ("Pixel Coordinate:" shows as "Pixel"): every label's text fits on one line in the window's font.
+TEST_F(ConfigWindowTest, EveryLabelFitsOnOneLine) {
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    int labels = 0;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        char className[16] = {};
+        GetClassNameA(control, className, sizeof className);
+        const std::string text = WindowText(control);
+        if (std::string(className) != "Static" || text.empty()) continue;
+        ++labels;
+        HDC dc = GetDC(control);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        char face[LF_FACESIZE] = {};
+        GetTextFaceA(dc, sizeof face, face);
+        SelectObject(dc, previous);
+        ReleaseDC(control, dc);
+        RECT client;
+        GetClientRect(control, &client);
+        EXPECT_LE(extent.cx, client.right) << "\"" << text << "\" in " << face << " is " << extent.cx
+                                           << " pixels wide, its label " << client.right;
+        EXPECT_LE(extent.cy, client.bottom) << "\"" << text << "\" in " << face;
+    }
+    EXPECT_EQ(labels, 17) << "the labels with a text when the window opens";
+}
+
 TEST_F(ConfigWindowTest, InfiniteBoundsShowAsInfinities) {
     HWND dialog = Open();
     ShowBounds(-INFINITY, INFINITY, -INFINITY, INFINITY);
