@@ -10,6 +10,8 @@
 #   QUORRALS_RUN_BUILD_DIR   build and run elsewhere than build/windows
 #   QUORRALS_RUN_DRY=1       check the command line, say what would run, and stop there
 set -euo pipefail
+# A relative FILE.png is taken from where run.sh was started.
+caller_dir=$(pwd)
 cd "$(dirname "$0")"
 
 usage="usage: ./run.sh [--viewer] [--screenshot FILE.png]"
@@ -43,7 +45,7 @@ viewer_flag=()
 
 # The picture goes into an existing, writable folder, and not over a folder or a read-only file.
 if [ -n "$screenshot" ]; then
-  case $screenshot in /*) ;; *) screenshot=$(pwd)/$screenshot ;; esac
+  case $screenshot in /*) ;; *) screenshot=$caller_dir/$screenshot ;; esac
   folder=$(dirname "$screenshot")
   if [ ! -d "$folder" ]; then refuse "cannot write $screenshot: there is no folder $folder"; fi
   if [ -d "$screenshot" ]; then refuse "cannot write $screenshot: it is a folder"; fi
