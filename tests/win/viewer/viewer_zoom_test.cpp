@@ -22,13 +22,6 @@ protected:
         ASSERT_TRUE(SetCursorPos(point.x, point.y));
     }
 
-    static void SendButtons(DWORD flags) {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = flags;
-        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-    }
-
     void RunPasses(int passes) {
         for (int i = 0; i < passes; ++i) ASSERT_TRUE(ViewerLoopPass(window, meter));
     }

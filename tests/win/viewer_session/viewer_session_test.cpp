@@ -180,13 +180,6 @@ protected:
         return at;
     }
 
-    static void SendButtons(DWORD flags) {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = flags;
-        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-    }
-
     void Hold(const SessionAction& action) {
         POINT screen = HoldPoint(action);
         ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
