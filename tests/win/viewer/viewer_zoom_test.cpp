@@ -35,11 +35,7 @@ protected:
         RunPasses(3);
     }
 
-    std::string Title() const {
-        char text[128] = {};
-        GetWindowTextA(window, text, sizeof text);
-        return text;
-    }
+    std::string Title() const { return WindowText(window); }
 
     // The number of steps by factor k that took the width of the default view to its width now.
     int StepsTaken(double k) const {
