@@ -1,31 +1,71 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds the Windows programs and runs the explorer under Wine.
+# Sets up this machine, builds the programs and runs the explorer under Wine.
 #   ./run.sh                         the explorer on this X display
 #   ./run.sh --viewer                the shader viewer instead
-#   ./run.sh [--viewer] --screenshot FILE.png
-#                                    no display needed: the program runs in a virtual display and
-#                                    its first picture (the client area) is saved into FILE.png
+#   ./run.sh --screenshot FILE.png   no display needed: the program runs in a virtual display and its
+#                                    first picture (the client area) is saved into FILE.png
+# The options go in any order. The programs run in a Wine prefix of their own
+# (BUILD/wineprefix-run), where a window manager manages their windows as on a desktop; the tests
+# keep theirs.
+#   QUORRALS_RUN_BUILD_DIR   build and run elsewhere than build/windows
+#   QUORRALS_RUN_DRY=1       check the command line, say what would run, and stop there
 set -euo pipefail
+# A relative FILE.png is taken from where run.sh was started.
+caller_dir=$(pwd)
 cd "$(dirname "$0")"
 
-# QUORRALS_RUN_BUILD_DIR builds and runs elsewhere than build/windows.
+usage="usage: ./run.sh [--viewer] [--screenshot FILE.png]"
+
+# One line on standard error and exit code 2: the command line cannot be carried out.
+refuse() {
+  echo "run.sh: $*" >&2
+  exit 2
+}
+
 build=${QUORRALS_RUN_BUILD_DIR:-build/windows}
 program=Quorrals.exe
 title=Quorral
-if [ "${1:-}" = --viewer ]; then
-  # The viewer reads its shader file from the current directory: it runs from its own folder.
-  program=QuorralsPixelShader.exe
-  title="Quorral Pixel Shader Test"
-  viewer_hint="--viewer "
+screenshot=""
+capture_here=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --viewer) program=QuorralsPixelShader.exe title="Quorral Pixel Shader Test" ;;
+    --screenshot | --capture-here)
+      if [ $# -lt 2 ] || [ -z "$2" ] || [ "${2#--}" != "$2" ]; then refuse "$1 needs a FILE.png ($usage)"; fi
+      if [ "$1" = --screenshot ]; then screenshot=$2; else capture_here=$2; fi
+      shift ;;
+    --screenshot=*) screenshot=${1#*=}; [ -n "$screenshot" ] || refuse "--screenshot needs a FILE.png ($usage)" ;;
+    -h | --help) echo "$usage"; exit 0 ;;
+    *) refuse "unknown argument '$1' ($usage)" ;;
+  esac
   shift
-fi
-client_width=600
-client_height=400
+done
+viewer_flag=()
+[ "$program" = Quorrals.exe ] || viewer_flag=(--viewer)
 
-# Inside the virtual display of tests/win/run-wine-tests.sh: start the program, wait for its first
-# picture, capture it and end the program again.
-if [ "${1:-}" = --capture-here ]; then
-  file=$2
+# The picture goes into an existing, writable folder, and not over a folder or a read-only file.
+if [ -n "$screenshot" ]; then
+  case $screenshot in /*) ;; *) screenshot=$caller_dir/$screenshot ;; esac
+  folder=$(dirname "$screenshot")
+  if [ ! -d "$folder" ]; then refuse "cannot write $screenshot: there is no folder $folder"; fi
+  if [ -d "$screenshot" ]; then refuse "cannot write $screenshot: it is a folder"; fi
+  if [ -e "$screenshot" ] && [ ! -w "$screenshot" ]; then refuse "cannot write $screenshot: it is read-only"; fi
+  if [ ! -e "$screenshot" ] && [ ! -w "$folder" ]; then refuse "cannot write $screenshot: the folder $folder is read-only"; fi
+fi
+
+if [ "${QUORRALS_RUN_DRY:-0}" = 1 ]; then
+  echo "would run $program${screenshot:+ and save its first picture into $screenshot}"
+  exit 0
+fi
+
+export WINEPREFIX=$(pwd)/$build/wineprefix-run
+# The Wine prefix of tests/win/run-wine-tests.sh: managed windows, and a window manager in the
+# virtual display.
+wine_env=(env QUORRALS_WINEPREFIX="$WINEPREFIX" QUORRALS_WINE_MANAGED=1 QUORRALS_WINE_ENV_ONLY=1)
+
+# Inside the virtual display: start the program, wait for its first picture, capture it and end the
+# program again.
+if [ -n "$capture_here" ]; then
   (cd "$build/bin" && exec wine "$program") >/dev/null 2>&1 </dev/null &
   program_pid=$!
   trap 'kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true' EXIT
@@ -38,51 +78,47 @@ if [ "${1:-}" = --capture-here ]; then
     [ "$steady" -ge 2 ] && break
     sleep 0.1
   done
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  # The window frame is as wide at the bottom as at the sides; the caption is above the client area.
-  border=$(( (WIDTH - client_width) / 2 ))
-  left=$(( X + border ))
-  top=$(( Y + HEIGHT - client_height - border ))
+  # The window manager draws the frame: Wine's X window is the client area.
+  geometry=$(xwininfo -id "$window")
+  left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+  top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+  width=$(sed -n 's/^ *Width: *//p' <<<"$geometry")
+  height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
   # The first frame may reach the screen a moment after the window: wait until the capture shows
   # more than one colour.
   for _ in $(seq 1 100); do
-    import -window root -crop "${client_width}x${client_height}+${left}+${top}" +repage "$file"
-    [ "$(convert "$file" -format '%[fx:standard_deviation > 0]' info:)" = 1 ] && break
+    import -window root -crop "${width}x${height}+${left}+${top}" +repage "$capture_here"
+    [ "$(convert "$capture_here" -format '%[fx:standard_deviation > 0]' info:)" = 1 ] && break
     sleep 0.1
   done
   exit 0
 fi
 
-screenshot=""
-if [ "${1:-}" = --screenshot ]; then
-  screenshot=${2:?usage: ./run.sh [--viewer] --screenshot FILE.png}
-elif [ $# -gt 0 ]; then
-  echo "usage: ./run.sh [--viewer] [--screenshot FILE.png]" >&2
-  exit 2
-fi
-
 scripts/install-deps.sh
 cmake --preset windows -B "$build" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+# The renderer of the README's examples, build/native/bin/quorrals-render.
+cmake --preset native >/dev/null
+cmake --build --preset native --target quorrals-render --parallel "$(nproc)"
 
 if [ -n "$screenshot" ]; then
-  case $screenshot in /*) ;; *) screenshot=$(pwd)/$screenshot ;; esac
-    viewer_flag=()
-  [ "$program" = Quorrals.exe ] || viewer_flag=(--viewer)
-  QUORRALS_WINE_ENV_ONLY=1 tests/win/run-wine-tests.sh "$build" "$(pwd)/run.sh" "${viewer_flag[@]}" --capture-here "$screenshot"
+  QUORRALS_WINE_WM=1 "${wine_env[@]}" tests/win/run-wine-tests.sh "$build" \
+    "$(pwd)/run.sh" "${viewer_flag[@]}" --capture-here "$screenshot"
   echo "The first picture of $program is in $screenshot"
   exit 0
 fi
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   echo "run.sh: no usable X display (DISPLAY='${DISPLAY:-}'), so $program cannot open its window." >&2
-  echo "        ./run.sh ${viewer_hint:-}--screenshot FILE.png runs it in a virtual display and saves its first picture." >&2
+  echo "        ./run.sh ${viewer_flag[*]}${viewer_flag[*]:+ }--screenshot FILE.png runs it in a virtual display and saves its first picture." >&2
   exit 1
 fi
 
-# The same Wine prefix the Wine tests of this build use, made ready (registry keys included) in a
-# virtual display of its own; the program itself then runs on this display.
-QUORRALS_WINE_ENV_ONLY=1 tests/win/run-wine-tests.sh "$build" true
-export WINEPREFIX=$(pwd)/$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# The prefix is made once, in a virtual display of its own (registry keys and fonts included); the
+# program itself then runs on this display.
+if [ ! -f "$WINEPREFIX/.quorrals-ready" ]; then
+  "${wine_env[@]}" tests/win/run-wine-tests.sh "$build" true
+fi
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 cd "$build/bin"
 exec wine "$program"

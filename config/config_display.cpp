@@ -6,14 +6,13 @@
 
 #include "config/config_window.h"
 #include "config/number_format.h"
+#include "config/readout_digits.h"
 #include "config/readout_text.h"
 #include "explorer/runtime_state.h"
 #include "resources/resource_ids.h"
 
 namespace {
 
-constexpr int kBoundsDigits = 15;
-constexpr int kConstantDigits = 8;
 // The formula label reads at most 99 characters of each constant field.
 constexpr int kFormulaFieldCapacity = 100;
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "config/text_chars.h"
+
 namespace {
 
 constexpr int kExactDigits = 17;
@@ -110,12 +112,6 @@ std::string NonFiniteText(double value) {
     return std::signbit(value) ? "-1.#QNAN" : "1.#QNAN";
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Where the parts of a numeric prefix lie in the text.
 struct NumberSpan {
     std::size_t signAt;       // npos when there is no sign
@@ -127,14 +123,14 @@ struct NumberSpan {
 
 bool ScanNumber(std::string_view text, NumberSpan& span) {
     std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
     span.signAt = std::string_view::npos;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) span.signAt = i++;
     span.mantissaBegin = i;
     std::size_t digits = 0;
     bool point = false;
     for (; i < text.size(); ++i) {
-        if (IsDigit(text[i])) {
+        if (IsDecimalDigit(text[i])) {
             ++digits;
         } else if (text[i] == '.' && !point) {
             point = true;
@@ -149,8 +145,8 @@ bool ScanNumber(std::string_view text, NumberSpan& span) {
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j])) ++j;
+        if (j < text.size() && IsDecimalDigit(text[j])) {
+            while (j < text.size() && IsDecimalDigit(text[j])) ++j;
             span.exponentBegin = i + 1;
             span.end = j;
         }
@@ -164,7 +160,7 @@ long long LeadingPowerOfTen(std::string_view mantissa, std::string_view exponent
     long long power = 0;
     bool negative = !exponent.empty() && exponent[0] == '-';
     for (char c : exponent) {
-        if (IsDigit(c)) power = std::min(kCap, power * 10 + (c - '0'));
+        if (IsDecimalDigit(c)) power = std::min(kCap, power * 10 + (c - '0'));
     }
     if (negative) power = -power;
     std::size_t point = mantissa.find('.');

@@ -1,14 +1,11 @@
 #include "config/readout_text.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "config/number_format.h"
+#include "config/readout_digits.h"
 
 namespace {
-
-constexpr int kBoundsDigits = 15;
-constexpr int kConstantDigits = 8;
 
 // "+" before a positive part; a negative one brings its own "-".
 std::string SignedPart(double value) {

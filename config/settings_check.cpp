@@ -1,6 +1,7 @@
 #include "config/settings_check.h"
 
 #include "config/number_format.h"
+#include "config/text_chars.h"
 
 namespace {
 
@@ -12,18 +13,14 @@ bool DimensionInRange(std::int32_t dimension) {
     return dimension >= kMinWindowDimension && dimension <= kMaxWindowDimension;
 }
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 IntegerRead ReadUnsignedText(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && IsWhiteSpace(text[at])) ++at;
-    if (at == text.size() || !IsDigit(text[at])) return {0, false};
+    while (at < text.size() && IsCSpace(text[at])) ++at;
+    if (at == text.size() || !IsDecimalDigit(text[at])) return {0, false};
     std::uint64_t value = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at) {
+    for (; at < text.size() && IsDecimalDigit(text[at]); ++at) {
         value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
         if (value > 0xFFFFFFFFu) return {0, false};
     }

@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libstb-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth xdotool imagemagick x11-utils
+  wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils openbox
   libgl1-mesa-dri libglx-mesa0
   clang libclang-rt-14-dev
   nsis zip unzip

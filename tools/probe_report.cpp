@@ -1,12 +1,11 @@
 #include "tools/probe_report.h"
 
 #include "config/number_format.h"
+#include "config/readout_digits.h"
 #include "config/readout_text.h"
 #include "engine/escape.h"
 
 namespace {
-
-constexpr int kBoundsDigits = 15;
 
 void AddLine(std::string& report, const char* label, const std::string& text) {
     report += label;

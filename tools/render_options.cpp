@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "config/number_format.h"
+#include "config/text_chars.h"
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
 
@@ -54,7 +55,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 // The whole text must be a finite number as the configuration window reads one.
 bool ReadStrictReal(std::string_view text, double& value) {
-    if (text.empty() || text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')) return false;
+    if (text.empty() || IsCSpace(text.front())) return false;
     RealPrefix prefix = ParseRealPrefix(text);
     if (prefix.length != text.size() || !std::isfinite(prefix.value)) return false;
     value = prefix.value;

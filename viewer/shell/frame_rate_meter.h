@@ -11,6 +11,10 @@ public:
     using Clock = std::function<std::uint32_t()>;
 
     explicit FrameRateMeter(Clock clock);
+    // Tick is virtual, so a meter may be owned and deleted through this base.
+    virtual ~FrameRateMeter() = default;
+    FrameRateMeter(const FrameRateMeter&) = default;
+    FrameRateMeter& operator=(const FrameRateMeter&) = default;
 
     virtual void Tick();
     // May move the averaging window forward.

@@ -63,7 +63,7 @@ protected:
         explorerSettings.animationEnabled = false;
         ASSERT_TRUE(StartExplorer(GetModuleHandleA(nullptr)));
         main_ = explorerRuntime.mainWindow;
-        PumpMessages();
+        PumpExplorerMessages();
         watch_ = SetWindowsHookExA(WH_CALLWNDPROC, WatchTitle, nullptr, GetCurrentThreadId());
         recomputations.clear();
     }
@@ -71,13 +71,13 @@ protected:
     void TearDown() override {
         UnhookWindowsHookEx(watch_);
         DestroyWindow(main_);
-        PumpMessages();
+        PumpExplorerMessages();
         StopExplorer(GetModuleHandleA(nullptr));
     }
 
     HWND OpenWithEnter() {
         SendMessageA(main_, WM_CHAR, '\r', 1);
-        PumpMessages();
+        PumpExplorerMessages();
         return explorerRuntime.configWindow;
     }
 
@@ -118,7 +118,7 @@ TEST_F(ConfigExplorerTest, EnterOpensTheWindowWithTheSettingsThenRecomputes) {
     EXPECT_TRUE(recomputations[0].configExists);
 
     SendMessageA(main_, WM_CHAR, '\r', 1);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_EQ(explorerRuntime.configWindow, dialog) << "a second Enter opens nothing";
     EXPECT_EQ(recomputations.size(), 1u);
 }
@@ -146,7 +146,7 @@ TEST_F(ConfigExplorerTest, NavigationShowsTheNewViewBeforeComputingIt) {
     HWND dialog = OpenWithEnter();
     recomputations.clear();
     SendMessageA(main_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
-    PumpMessages();
+    PumpExplorerMessages();
     const ViewBounds& b = explorerSettings.bounds;
     std::string expected = FormatGeneral(b.x1, 15) + "|" + FormatGeneral(b.x2, 15) + "|" +
                            FormatGeneral(b.y1, 15) + "|" + FormatGeneral(b.y2, 15) + "|300.|";
@@ -156,7 +156,7 @@ TEST_F(ConfigExplorerTest, NavigationShowsTheNewViewBeforeComputingIt) {
     EXPECT_NE(ControlText(dialog, IDC_X1), "-2.");
 
     SendMessageA(main_, WM_CHAR, '=', 1);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_EQ(ControlText(dialog, IDC_DETAIL), "400");
 }
 
@@ -167,7 +167,7 @@ TEST_F(ConfigExplorerTest, ApplyOfNewBoundsRecomputesOnceWithoutResizing) {
     SetDlgItemTextA(dialog, IDC_DETAIL, "0");
     recomputations.clear();
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     ASSERT_EQ(recomputations.size(), 1u);
     EXPECT_EQ(recomputations[0].bounds, "-0.5|0.25|-1.|1.|0.|") << "the Zoom keeps the previous view";
     EXPECT_EQ(explorerSettings.bounds.x1, -0.5);
@@ -184,7 +184,7 @@ TEST_F(ConfigExplorerTest, ApplyOfNewBoundsRecomputesOnceWithoutResizing) {
 
 TEST_F(ConfigExplorerTest, ANewSizeGivesThatClientAreaWithTheCornerKept) {
     SetWindowPos(main_, nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    PumpMessages();
+    PumpExplorerMessages();
     RECT before;
     GetWindowRect(main_, &before);
     HWND dialog = OpenWithEnter();
@@ -192,7 +192,7 @@ TEST_F(ConfigExplorerTest, ANewSizeGivesThatClientAreaWithTheCornerKept) {
     SetDlgItemTextA(dialog, IDC_HEIGHT, "123");
     recomputations.clear();
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     ExpectResizedInPlace(main_, before, 801, 123);
     EXPECT_EQ(recomputations.size(), 2u) << "once for the platform's resize, once for the apply's";
     EXPECT_EQ(ControlText(dialog, IDC_WIDTH), "801");
@@ -204,7 +204,7 @@ TEST_F(ConfigExplorerTest, ASizeBeyondTheScreenKeepsWhatTheWindowGot) {
         SetDlgItemTextA(dialog, IDC_WIDTH, "2000");
         SetDlgItemTextA(dialog, IDC_HEIGHT, "2000");
         Press(dialog, IDC_APPLY);
-        PumpMessages();
+        PumpExplorerMessages();
         SIZE client = ClientSize();
         EXPECT_EQ(explorerSettings.width, client.cx) << attempt;
         EXPECT_EQ(explorerSettings.height, client.cy) << attempt;
@@ -218,7 +218,7 @@ TEST_F(ConfigExplorerTest, OkClosesTheWindowBeforeTheRecomputation) {
     SetDlgItemTextA(dialog, IDC_DETAIL, "0");
     recomputations.clear();
     Press(dialog, IDOK);
-    PumpMessages();
+    PumpExplorerMessages();
     ASSERT_EQ(recomputations.size(), 1u);
     EXPECT_FALSE(recomputations[0].configExists);
     EXPECT_FALSE(IsConfigOpen());
@@ -229,7 +229,7 @@ TEST_F(ConfigExplorerTest, OkClosesTheWindowBeforeTheRecomputation) {
 
 TEST_F(ConfigExplorerTest, RefusedInputChangesNothing) {
     HWND dialog = OpenWithEnter();
-    MessageBoxCatcher catcher;
+    ExplorerBoxCatcher catcher;
     SetDlgItemTextA(dialog, IDC_X1, "3");
     SetDlgItemTextA(dialog, IDC_WIDTH, "99");
     SetDlgItemTextA(dialog, IDC_DETAIL, "");
@@ -256,7 +256,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     HWND dialog = OpenWithEnter();
     // Beside the main window, so that the whole client area can be seen.
     SetWindowPos(dialog, nullptr, 640, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpMessages();
+    PumpExplorerMessages();
     Words openGl = frames_.last.words;
     ASSERT_EQ(openGl.size(), 600u * 400u);
     ASSERT_NE(openGl[0], openGl[200 * 600 + 400]) << "a picture with something in it";
@@ -266,7 +266,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     CheckRadioButton(dialog, IDC_OPENGL, IDC_GDI, IDC_GDI);
     recomputations.clear();
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_EQ(explorerSettings.engine, RenderEngine::Gdi);
     EXPECT_NE(explorerRuntime.currentTarget, texture);
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(explorerRuntime.currentTarget)),
@@ -277,7 +277,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     // A new view under GDI reaches the screen too.
     SetDlgItemTextA(dialog, IDC_X1, "-1.5");
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     Words gdi = ReadScreen(main_);
     EXPECT_NE(gdi, openGl);
 
@@ -286,7 +286,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     frames_.Reset();
     CheckRadioButton(dialog, IDC_OPENGL, IDC_GDI, IDC_OPENGL);
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_EQ(explorerSettings.engine, RenderEngine::OpenGL);
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(memoryDc)), 0u) << "the memory context is gone";
     EXPECT_EQ(GetObjectType(bitmap), 0u) << "and its bitmap with it";
@@ -299,18 +299,18 @@ TEST_F(ConfigExplorerTest, GdiTargetsTakeTheirBitmapsAlongThroughMovesAndResizes
     CheckRadioButton(dialog, IDC_OPENGL, IDC_GDI, IDC_GDI);
     CheckDlgButton(dialog, IDC_ANIMATION, BST_CHECKED);
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     ASSERT_EQ(explorerSettings.engine, RenderEngine::Gdi);
     std::vector<HGDIOBJ> seen;
     for (int round = 0; round < 3; ++round) {
         seen.push_back(reinterpret_cast<HGDIOBJ>(explorerRuntime.currentTarget));
         seen.push_back(GetCurrentObject(reinterpret_cast<HDC>(explorerRuntime.currentTarget), OBJ_BITMAP));
         SendMessageA(main_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
-        PumpMessages();
+        PumpExplorerMessages();
         seen.push_back(GetCurrentObject(reinterpret_cast<HDC>(explorerRuntime.currentTarget), OBJ_BITMAP));
         SetDlgItemTextA(dialog, IDC_WIDTH, std::to_string(500 + 10 * round).c_str());
         Press(dialog, IDC_APPLY);
-        PumpMessages();
+        PumpExplorerMessages();
     }
     HDC current = reinterpret_cast<HDC>(explorerRuntime.currentTarget);
     HGDIOBJ currentBitmap = GetCurrentObject(current, OBJ_BITMAP);
@@ -331,7 +331,7 @@ TEST_F(ConfigExplorerTest, InfiniteBoundsGiveADefinedPictureAndReadOuts) {
     for (int control : {IDC_X2, IDC_Y2}) SetDlgItemTextA(dialog, control, "1e999");
     CheckDlgButton(dialog, IDC_ANIMATION, BST_CHECKED);  // the transitions below work from it
     Press(dialog, IDC_APPLY);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_TRUE(std::isinf(explorerSettings.bounds.x1));
     Move(300, 200);
     std::string lines = PixelLines(dialog);
@@ -350,7 +350,7 @@ TEST_F(ConfigExplorerTest, InfiniteBoundsGiveADefinedPictureAndReadOuts) {
         SendMessageA(main_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         SendMessageA(main_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
         SendMessageA(main_, WM_CHAR, 'w', 1);
-        PumpMessages();
+        PumpExplorerMessages();
         ASSERT_TRUE(IsWindow(main_));
     }
     SetDlgItemTextA(dialog, IDC_X1, "-2");

@@ -79,7 +79,7 @@ HWND CreateOwner() {
     HWND owner = CreateWindowExA(0, kOwnerClass, "Quorral", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                  outer.right - outer.left, outer.bottom - outer.top, nullptr,
                                  nullptr, GetModuleHandleA(nullptr), nullptr);
-    PumpMessages();
+    PumpExplorerMessages();
     return owner;
 }
 
@@ -106,12 +106,12 @@ protected:
 
     void TearDown() override {
         DestroyWindow(owner_);
-        PumpMessages();
+        PumpExplorerMessages();
     }
 
     HWND Open() {
         OpenConfigWindow(owner_);
-        PumpMessages();
+        PumpExplorerMessages();
         return explorerRuntime.configWindow;
     }
 
@@ -166,6 +166,36 @@ TEST_F(ConfigWindowTest, OpensWithOtherSettingsInTheirFormats) {
     EXPECT_EQ(Shown(dialog),
               "-0.75|-0.5|0.333333333333333|9.9e-002|1100.|1234|101|4294967295|-0.75|0.66666667|"
               "F(z)=z^2-0.75+0.66666667i|---x");
+}
+
+// A label wider than its control wraps its last words onto a line the control's height cuts off
+// ("Pixel Coordinate:" shows as "Pixel"): every label's text fits on one line in the window's font.
+TEST_F(ConfigWindowTest, EveryLabelFitsOnOneLine) {
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    int labels = 0;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        char className[16] = {};
+        GetClassNameA(control, className, sizeof className);
+        const std::string text = WindowText(control);
+        if (std::string(className) != "Static" || text.empty()) continue;
+        ++labels;
+        HDC dc = GetDC(control);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        char face[LF_FACESIZE] = {};
+        GetTextFaceA(dc, sizeof face, face);
+        SelectObject(dc, previous);
+        ReleaseDC(control, dc);
+        RECT client;
+        GetClientRect(control, &client);
+        EXPECT_LE(extent.cx, client.right) << "\"" << text << "\" in " << face << " is " << extent.cx
+                                           << " pixels wide, its label " << client.right;
+        EXPECT_LE(extent.cy, client.bottom) << "\"" << text << "\" in " << face;
+    }
+    EXPECT_EQ(labels, 17) << "the labels with a text when the window opens";
 }
 
 TEST_F(ConfigWindowTest, InfiniteBoundsShowAsInfinities) {
@@ -277,7 +307,7 @@ TEST_F(ConfigWindowTest, EveryWayOfClosingEndsTheWindow) {
         {"Alt+F4", [](HWND dialog) {
              SetFocus(GetDlgItem(dialog, IDC_X2));
              PostMessageA(GetFocus(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
-             PumpMessages();
+             PumpExplorerMessages();
          }},
     };
     for (const Case& c : cases) {
@@ -286,7 +316,7 @@ TEST_F(ConfigWindowTest, EveryWayOfClosingEndsTheWindow) {
         Type(dialog, IDC_X1, "0.5");
         c.close(dialog);
         EXPECT_FALSE(IsConfigOpen()) << c.name;
-        PumpMessages();
+        PumpExplorerMessages();
         EXPECT_FALSE(IsWindow(dialog)) << c.name << ": no hidden window may remain";
         EXPECT_EQ(explorerSettings.bounds.x1, -2.0) << c.name;
         EXPECT_EQ(recorder.refreshes, 0) << c.name;
@@ -310,7 +340,7 @@ TEST_F(ConfigWindowTest, TheCloseBoxHidesAtOnceAndTheReadOutsStopThen) {
     EXPECT_EQ(ControlText(dialog, IDC_DETAIL), "77");
     EXPECT_EQ(ControlText(dialog, IDC_X1), "-2.");
     EXPECT_EQ(ControlText(dialog, IDC_PIXEL_COORD), "");
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_FALSE(IsWindow(dialog));
     ShowDetail(5);  // closed and gone: still nothing to do, and no failure
 }
@@ -382,7 +412,7 @@ TEST_F(ConfigWindowTest, RefusedInputShowsTheFirstFaultsMessage) {
         {"height 99", {.height = "99"}, kDimensions},
         {"width 3000000000", {.width = "3000000000"}, kDimensions},
     };
-    MessageBoxCatcher catcher;
+    ExplorerBoxCatcher catcher;
     for (int command : {IDC_APPLY, IDOK}) {
         for (const Case& c : cases) {
             HWND dialog = IsConfigOpen() ? explorerRuntime.configWindow : Open();
@@ -395,7 +425,7 @@ TEST_F(ConfigWindowTest, RefusedInputShowsTheFirstFaultsMessage) {
             EXPECT_EQ(box.caption, "Error in configuration") << c.name;
             EXPECT_EQ(box.text, c.message) << c.name;
             EXPECT_EQ(box.owner, dialog) << c.name;
-            EXPECT_TRUE(box.onlyOk) << c.name;
+            EXPECT_EQ(box.buttons, static_cast<UINT>(IDOK)) << c.name << ": an OK button only";
             EXPECT_TRUE(IsWindow(dialog) && IsConfigOpen()) << c.name;
             EXPECT_EQ(Shown(dialog), before) << c.name << ": the texts stay as typed";
             EXPECT_EQ(explorerSettings.bounds.x1, -2.0) << c.name;
@@ -429,7 +459,7 @@ TEST_F(ConfigWindowTest, ApplyStoresTheValuesAndKeepsTheTexts) {
         {"infinite bounds", {.x1 = "-1e999", .x2 = "1e999", .y1 = "-1e999", .y2 = "1e999"},
          {-INFINITY, INFINITY, -INFINITY, INFINITY}, 200, 0, 0},
     };
-    MessageBoxCatcher catcher;
+    ExplorerBoxCatcher catcher;
     HWND dialog = Open();
     for (const Case& c : cases) {
         recorder = {};
@@ -485,7 +515,7 @@ TEST_F(ConfigWindowTest, OkClosesTheWindowBeforeApplying) {
 
 TEST_F(ConfigWindowTest, ANewSizeResizesTheClientAreaInPlace) {
     SetWindowPos(owner_, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    PumpMessages();
+    PumpExplorerMessages();
     RECT before;
     GetWindowRect(owner_, &before);
     HWND dialog = Open();

@@ -13,7 +13,6 @@
 namespace {
 
 FrameRecorder* activeRecorder = nullptr;
-MessageBoxCatcher* activeCatcher = nullptr;
 TitleRecorder* activeTitles = nullptr;
 
 // The back buffer holds bytes red, green, blue, alpha with the bottom row first.
@@ -137,27 +136,6 @@ Picture CaptureClientArea(HWND window) {
     return picture;
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsDialogMessageA(explorerRuntime.dialogForMessages, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-std::string WindowText(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string ControlText(HWND dialog, int control) {
-    char text[256] = {};
-    GetDlgItemTextA(dialog, control, text, sizeof text);
-    return text;
-}
-
 TitleRecorder::TitleRecorder(HWND window, int controlToRead)
     : window_(window), control_(controlToRead) {
     activeTitles = this;
@@ -178,36 +156,6 @@ LRESULT CALLBACK TitleRecorder::Hook(int code, WPARAM wParam, LPARAM lParam) {
             activeTitles->controlTexts.push_back(
                 ControlText(explorerRuntime.configWindow, activeTitles->control_));
         }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-MessageBoxCatcher::MessageBoxCatcher() {
-    activeCatcher = this;
-    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
-}
-
-MessageBoxCatcher::~MessageBoxCatcher() {
-    UnhookWindowsHookEx(hook_);
-    activeCatcher = nullptr;
-}
-
-LRESULT CALLBACK MessageBoxCatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
-    HWND window = reinterpret_cast<HWND>(wParam);
-    char className[16] = {};
-    if (code == HCBT_ACTIVATE && activeCatcher != nullptr &&
-        GetClassNameA(window, className, sizeof className) != 0 &&
-        std::string(className) == "#32770" && window != explorerRuntime.configWindow) {
-        UINT buttons = 0;
-        for (int id : {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE}) {
-            HWND button = GetDlgItem(window, id);
-            const bool shown =
-                button != nullptr && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) != 0;
-            if (shown) buttons = buttons == 0 ? id : 0xFFFF;
-        }
-        activeCatcher->boxes.push_back({WindowText(window), ControlText(window, 0xFFFF),
-                                        GetWindow(window, GW_OWNER), buttons});
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

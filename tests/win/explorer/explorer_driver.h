@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "tests/win/support/explorer_messages.h"
 
 // One picture as words 0x00RRGGBB, bottom row first like the explorer's image buffers.
 struct Picture {
@@ -57,12 +58,6 @@ private:
 // The client area as the screen shows it now.
 Picture CaptureClientArea(HWND window);
 
-// Handles what is queued, as the explorer's loop does, until nothing is left.
-void PumpMessages();
-
-std::string WindowText(HWND window);
-std::string ControlText(HWND dialog, int control);
-
 // Every text set as a window title while alive, in order ("Quorral [Computing Level]", ...),
 // and, at the moment each title is set, the text of a configuration window control if asked for.
 class TitleRecorder {
@@ -79,28 +74,6 @@ private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     HWND window_;
     int control_;
-    HHOOK hook_;
-};
-
-struct CaughtBox {
-    std::string caption;
-    std::string text;
-    HWND owner;
-    UINT buttons;  // IDOK alone: only an OK button
-};
-
-// While alive, every message box of this thread is read and dismissed with OK as it activates.
-class MessageBoxCatcher {
-public:
-    MessageBoxCatcher();
-    ~MessageBoxCatcher();
-    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
-    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
-
-    std::vector<CaughtBox> boxes;
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     HHOOK hook_;
 };
 

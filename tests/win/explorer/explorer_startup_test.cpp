@@ -64,7 +64,7 @@ protected:
     void SetUp() override { ResetExplorerState(); }
     void TearDown() override {
         if (IsWindow(explorerRuntime.mainWindow)) DestroyWindow(explorerRuntime.mainWindow);
-        PumpMessages();
+        PumpExplorerMessages();
         if (ClassRegistered()) StopExplorer(Instance());
     }
 };
@@ -72,11 +72,11 @@ protected:
 TEST_F(ExplorerStartupTest, WithoutOpenGlTheExplorerSaysSoAndShowsItsPicturesThroughGdi) {
     HHOOK spoiler =
         SetWindowsHookExA(WH_CALLWNDPROC, SpoilPixelFormat, nullptr, GetCurrentThreadId());
-    MessageBoxCatcher catcher;
+    ExplorerBoxCatcher catcher;
     const bool started = StartExplorer(Instance());
     UnhookWindowsHookEx(spoiler);
     ASSERT_TRUE(started);
-    PumpMessages();
+    PumpExplorerMessages();
     const HWND window = explorerRuntime.mainWindow;
     ASSERT_EQ(catcher.boxes.size(), 1u);
     ExpectOpenGlMessage(catcher.boxes[0], window);
@@ -90,7 +90,7 @@ TEST_F(ExplorerStartupTest, WithoutOpenGlTheExplorerSaysSoAndShowsItsPicturesThr
     explorerRuntime.currentTarget = 0;
     explorerSettings.engine = RenderEngine::OpenGL;
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(600, 400));
-    PumpMessages();
+    PumpExplorerMessages();
     ASSERT_EQ(catcher.boxes.size(), 2u);
     ExpectOpenGlMessage(catcher.boxes[1], window);
     EXPECT_EQ(explorerSettings.engine, RenderEngine::Gdi);

@@ -50,13 +50,13 @@ protected:
         frames_.Reset();
         ASSERT_TRUE(StartExplorer(Instance()));
         window_ = explorerRuntime.mainWindow;
-        PumpMessages();
+        PumpExplorerMessages();
     }
 
     void TearDown() override {
         failNothrowArrays = false;
         if (IsWindow(window_)) DestroyWindow(window_);
-        PumpMessages();
+        PumpExplorerMessages();
         StopExplorer(Instance());
     }
 
@@ -350,7 +350,7 @@ TEST_F(ExplorerWindowTest, ResizingAndRestoringRecomputeAtTheNewSize) {
     const SIZE outer = OuterSize(300, 200);
     frames_.Reset();
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_EQ(explorerSettings.width, 300);
     EXPECT_EQ(explorerSettings.height, 200);
     ExpectPicture(frames_.last, EnginePicture(explorerSettings), "after resize");
@@ -359,14 +359,14 @@ TEST_F(ExplorerWindowTest, ResizingAndRestoringRecomputeAtTheNewSize) {
     {
         TitleRecorder titles(window_);
         ShowWindow(window_, SW_MINIMIZE);
-        PumpMessages();
+        PumpExplorerMessages();
         EXPECT_EQ(explorerSettings.width, 0);
         EXPECT_EQ(explorerSettings.height, 0);
         EXPECT_EQ(titles.titles.size(), 2u) << "a picture of no pixels";
     }
     frames_.Reset();
     ShowWindow(window_, SW_RESTORE);
-    PumpMessages();
+    PumpExplorerMessages();
     EXPECT_EQ(explorerSettings.width, 300);
     EXPECT_EQ(explorerSettings.height, 200);
     ExpectPicture(frames_.last, EnginePicture(explorerSettings), "after restore");

@@ -18,14 +18,6 @@ std::string ProgramDirectory() {
     return directory.substr(0, directory.find_last_of("\\/"));
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
 void ViewerWindowTest::SetUp() {
     static bool registered = RegisterViewerClass(GetModuleHandleA(nullptr));
     ASSERT_TRUE(registered);

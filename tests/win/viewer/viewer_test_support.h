@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "tests/win/support/win32_driver.h"
 
 // The folder of the test program, where the build puts the viewer and its shader.
 std::string ProgramDirectory();
-
-// Handles every waiting message, WM_QUIT included.
-void PumpMessages();
 
 // A shown viewer window with a complete Direct3D set, made the way RunViewer makes it, in the
 // program's folder so that the shader file is found.

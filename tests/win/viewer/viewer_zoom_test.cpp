@@ -22,13 +22,6 @@ protected:
         ASSERT_TRUE(SetCursorPos(point.x, point.y));
     }
 
-    static void SendButtons(DWORD flags) {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = flags;
-        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-    }
-
     void RunPasses(int passes) {
         for (int i = 0; i < passes; ++i) ASSERT_TRUE(ViewerLoopPass(window, meter));
     }
@@ -42,11 +35,7 @@ protected:
         RunPasses(3);
     }
 
-    std::string Title() const {
-        char text[128] = {};
-        GetWindowTextA(window, text, sizeof text);
-        return text;
-    }
+    std::string Title() const { return WindowText(window); }
 
     // The number of steps by factor k that took the width of the default view to its width now.
     int StepsTaken(double k) const {

@@ -180,13 +180,6 @@ protected:
         return at;
     }
 
-    static void SendButtons(DWORD flags) {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = flags;
-        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-    }
-
     void Hold(const SessionAction& action) {
         POINT screen = HoldPoint(action);
         ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
@@ -250,9 +243,7 @@ protected:
         DWORD_PTR answer = 0;
         EXPECT_NE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0)
             << "the window does not answer";
-        char title[128] = {};
-        GetWindowTextA(window, title, sizeof title);
-        std::string text = title;
+        const std::string text = WindowText(window);
         if (zoomed) {
             EXPECT_EQ(text.rfind(kZoomTitlePrefix, 0), 0u) << text;
             EXPECT_TRUE(text.size() > 4 && text.compare(text.size() - 4, 4, " fps") == 0) << text;

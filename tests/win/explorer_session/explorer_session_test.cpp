@@ -28,8 +28,8 @@
 #include "resources/resource_ids.h"
 #include "tests/win/config/dialog_actions.h"
 #include "tests/win/explorer/explorer_driver.h"
-#include "tests/win/session/session_model.h"
-#include "tests/win/session/session_resources.h"
+#include "tests/win/explorer_session/session_model.h"
+#include "tests/win/explorer_session/session_resources.h"
 #include "tests/win/session_support/process_memory.h"
 #include "tests/win/session_support/session_options.h"
 #include "tests/win/session_support/session_random.h"
@@ -218,13 +218,13 @@ protected:
         ResetExplorerState();
         ASSERT_TRUE(StartExplorer(GetModuleHandleA(nullptr)));
         main_ = explorerRuntime.mainWindow;
-        PumpMessages();
+        PumpExplorerMessages();
         lastFrame_ = frames_.last;
     }
 
     void TearDown() override {
         if (IsWindow(main_)) DestroyWindow(main_);
-        PumpMessages();
+        PumpExplorerMessages();
         StopExplorer(GetModuleHandleA(nullptr));
     }
 
@@ -243,7 +243,7 @@ protected:
         }
         frames_.Reset();
         Perform(step);
-        PumpMessages();
+        PumpExplorerMessages();
         if (frames_.swaps > 0) lastFrame_ = frames_.last;
         CheckState();
         watchdog_.Begin("");
@@ -331,7 +331,7 @@ protected:
         const bool wasOpen = model_.configOpen;
         ModelOpenConfig(model_);
         PostMessageA(main_, WM_CHAR, '\r', 1);
-        PumpMessages();
+        PumpExplorerMessages();
         if (wasOpen || !IsConfigOpen()) return;
         // In the bottom-right corner of the screen, clear of every client area the steps make.
         RECT outer;
@@ -470,7 +470,7 @@ protected:
         std::string first;
         for (int look = 0; look < 20 && Differences(shown, expected, &first) != 0; ++look) {
             Sleep(50);
-            PumpMessages();
+            PumpExplorerMessages();
             shown = CaptureClientArea(main_);
         }
         return shown;
@@ -642,7 +642,7 @@ protected:
     SessionRandom random_{options_.seed};
     SessionModel model_;
     FrameRecorder frames_;
-    MessageBoxCatcher boxes_;
+    ExplorerBoxCatcher boxes_;
     SessionWatchdog watchdog_{"explorer", options_.stepTimeout};
     std::vector<std::string> expectedBoxes_;
     Picture lastFrame_;

@@ -1,4 +1,4 @@
-#include "tests/win/session/session_resources.h"
+#include "tests/win/explorer_session/session_resources.h"
 
 #include <windows.h>
 #include <GL/gl.h>

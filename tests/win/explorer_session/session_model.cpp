@@ -1,4 +1,4 @@
-#include "tests/win/session/session_model.h"
+#include "tests/win/explorer_session/session_model.h"
 
 #include "config/number_format.h"
 #include "config/readout_text.h"
