@@ -2,17 +2,19 @@
 // configuration window's read-out of one pixel.
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
-#include "tools/picture_file.h"
+#include "tools/command_line.h"
+#include "tools/picture_rows.h"
+#include "tools/picture_stream.h"
 #include "tools/probe_report.h"
 #include "tools/progress_bar.h"
 #include "tools/render_options.h"
+#include "tools/replacing_file.h"
 #include "tools/row_pool.h"
 #include "tools/terminal.h"
 
@@ -26,24 +28,43 @@ int Fail(int exitCode, const std::string& problem) {
     return exitCode;
 }
 
-unsigned ThreadCountFor(const RenderRequest& request) {
+unsigned ThreadCountFor(const RenderRequest& request, std::uint32_t strips) {
     unsigned threads = request.threads;
     if (threads == 0) threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
-    // More threads than rows would only wait.
-    return threads < request.settings.height ? threads : request.settings.height;
+    // More threads than strips would only wait.
+    return threads < strips ? threads : strips;
 }
 
-void ComputePicture(const RenderRequest& request, const ImageBuffer& buffer) {
+std::string StreamProblem(StreamResult result, const ReplacingFile& file, const RenderRequest& request) {
+    switch (result) {
+        case StreamResult::Written:
+            return "";
+        case StreamResult::SinkFailed:
+            return file.WriteProblem();
+        case StreamResult::OutOfMemory:
+            return "not enough memory to write '" + request.outputPath + "'";
+        case StreamResult::EncoderFailed:
+            return "cannot compress the picture for '" + request.outputPath + "'";
+    }
+    return "cannot write '" + request.outputPath + "'";
+}
+
+int Render(const RenderRequest& request) {
     // The name was checked with the command line.
     if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
-    RowPool pool(ThreadCountFor(request));
+    const PictureShape shape{request.format, request.settings.width, request.settings.height};
+    const std::uint32_t strips = StripCount(shape);
+    ReplacingFile file;
+    if (std::string problem = file.Create(request.outputPath); !problem.empty()) return Fail(kExitFailure, problem);
+
+    RowPool pool(ThreadCountFor(request, strips));
+    const PictureRows rows(request.settings);
     const bool terminal = StandardErrorIsTerminal();
-    ProgressBar bar(buffer.height, kProgressDelay);
+    ProgressBar bar(strips, kProgressDelay);
     const auto start = std::chrono::steady_clock::now();
-    pool.Run(
-        buffer.height,
-        [&](std::uint32_t row) { ComputeImageRows(request.settings, buffer, row, row + 1); },
+    const StreamResult result = StreamPicture(
+        shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool,
         [&](std::uint32_t done) {
             if (!terminal) return;
             std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
@@ -51,39 +72,23 @@ void ComputePicture(const RenderRequest& request, const ImageBuffer& buffer) {
         },
         kProgressTick);
     std::fputs(bar.Finish().c_str(), stderr);
-}
-
-int Render(const RenderRequest& request) {
-    const std::uint32_t width = request.settings.width;
-    const std::uint32_t height = request.settings.height;
-    std::unique_ptr<std::uint32_t[]> words(new (std::nothrow) std::uint32_t[std::size_t{width} * height]);
-    if (!words) return Fail(kExitFailure, "not enough memory for a " + std::to_string(width) + "x" +
-                                              std::to_string(height) + " picture");
-    const ImageBuffer buffer{words.get(), width, height};
-    ComputePicture(request, buffer);
-
-    std::string problem;
-    if (request.format == PictureFormat::Bmp) {
-        const auto header = BmpHeader(width, height);
-        problem = WriteFileReplacing(request.outputPath, {header, WordBytes(buffer)});
-    } else {
-        const std::vector<std::uint8_t> png = PngFile(buffer);
-        if (png.empty()) return Fail(kExitFailure, "out of memory while encoding the PNG picture");
-        problem = WriteFileReplacing(request.outputPath, {png});
-    }
+    std::string problem = StreamProblem(result, file, request);
+    if (problem.empty()) problem = file.Commit();
     return problem.empty() ? kExitSuccess : Fail(kExitFailure, problem);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+int Run(int argc, char** argv) {
+    UseUtf8Console();
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
     if (!parsed.problem.empty()) return Fail(kExitUsage, parsed.problem);
     const RenderRequest& request = parsed.request;
     switch (request.action) {
         case RenderAction::Help:
             std::fputs(UsageText().c_str(), stdout);
-            return kExitSuccess;
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Probe:
             std::fputs(ProbeReport(request.settings, request.probeX, request.probeY).c_str(), stdout);
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
@@ -91,4 +96,16 @@ int main(int argc, char** argv) {
             return Render(request);
     }
     return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever could not be allocated, the temporary file is gone by the time this returns.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quorrals-render: not enough memory\n", stderr);
+        return kExitFailure;
+    }
 }

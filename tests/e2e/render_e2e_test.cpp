@@ -17,10 +17,7 @@
 #include "engine/image.h"
 #include "engine/settings.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -222,25 +219,19 @@ TEST_F(RenderTool, PngDecodesToTheEnginesColours) {
     Outcome outcome = Run({"--size", "90x50", "-o", "default.png"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
-    std::vector<std::uint8_t> file = ReadBytes(work / "default.png");
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 3);
-    ASSERT_NE(rgb, nullptr);
-    EXPECT_EQ(width, 90);
-    EXPECT_EQ(height, 50);
-    EXPECT_EQ(channels, 3);
+    const DecodedPng png = DecodePng(ReadBytes(work / "default.png"));
+    ASSERT_EQ(png.problem, "");
+    EXPECT_EQ(png.width, 90u);
+    EXPECT_EQ(png.height, 50u);
     const std::vector<std::uint32_t> words = EngineWords(settings);
     std::size_t mismatches = 0;
-    for (int r = 0; r < height; ++r) {
-        for (int k = 0; k < width; ++k) {
-            const stbi_uc* p = rgb + 3 * (r * width + k);
-            const std::uint32_t word = words[static_cast<std::size_t>(height - 1 - r) * 90 + k];
+    for (std::uint32_t r = 0; r < png.height; ++r) {
+        for (std::uint32_t k = 0; k < png.width; ++k) {
+            const std::uint8_t* p = &png.rgb[3 * (std::size_t{r} * png.width + k)];
+            const std::uint32_t word = words[std::size_t{png.height - 1 - r} * 90 + k];
             mismatches += (std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]) != word;
         }
     }
-    stbi_image_free(rgb);
     EXPECT_EQ(mismatches, 0u);
 }
 
