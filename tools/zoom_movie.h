@@ -18,8 +18,8 @@ struct ZoomMovie {
 // Why a movie cannot be made between these views (equal widths, no frames), or empty.
 std::string ZoomMovieProblem(const ZoomMovie& movie);
 
-// The bounds of frame n, 0 <= n < frames: frame 0 is the start view itself; for the others, with the width ratio Q = (end.x2 - end.x1) /
-// (start.x2 - start.x1), the per-frame factor q = Q^(1 / (frames - 1)) and the fixed point
+// The bounds of frame n, 0 <= n < frames: frame 0 is the start view itself; for the others, with
+// the width ratio Q = (end.x2 - end.x1) / (start.x2 - start.x1), the per-frame factor q = Q^(1 / (frames - 1)) and the fixed point
 // px = (ex1 - Q * start.x1) / (1 - Q), py = (ey1 - Q * start.y1) / (1 - Q), where (ex1, ey1) is the
 // lower left corner of the end view with the start's aspect ratio, frame n spans
 //   x1 = px + (start.x1 - px) * s, x2 = px + (start.x2 - px) * s,
