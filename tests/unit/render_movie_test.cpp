@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <vector>
 
+#include "tools/movie_run.h"
 #include "tools/supersample.h"
 #include "tools/zoom_movie.h"
 
@@ -66,6 +71,56 @@ TEST(ZoomMovie, FrameNamesCountFromOne) {
     EXPECT_EQ(MovieFrameName(0), "frame-000001.png");
     EXPECT_EQ(MovieFrameName(999998), "frame-999999.png");
     EXPECT_EQ(MovieFrameName(999999), "frame-1000000.png");
+}
+
+TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "quorrals-movie-run-test";
+    fs::remove_all(folder);
+    // No ffmpeg on an empty PATH: frames only.
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path != nullptr ? path : "";
+    setenv("PATH", "", 1);
+    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 25.0};
+    std::vector<std::uint32_t> rendered;
+    bool diskFull = true;
+    const FrameRenderer render = [&](std::uint32_t n, const ViewBounds& bounds, const std::string& file) {
+        EXPECT_EQ(bounds.x1, ZoomMovieFrame(request.movie, n).x1);
+        if (n == 3 && diskFull) return std::string("disk full");
+        rendered.push_back(n);
+        std::ofstream(file) << n;
+        return std::string();
+    };
+    std::vector<std::uint32_t> progress;
+    const FrameProgress count = [&](std::uint32_t done) { progress.push_back(done); };
+
+    MovieOutcome first = RunZoomMovie(request, render, count);
+    EXPECT_EQ(first.problem, "disk full");
+    EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_FALSE(fs::exists(folder / "frame-000004.png"));
+
+    diskFull = false;
+    MovieOutcome second = RunZoomMovie(request, render, count);
+    EXPECT_EQ(second.problem, "");
+    EXPECT_EQ(second.reused, 3u);
+    EXPECT_EQ(second.rendered, 2u);
+    EXPECT_FALSE(second.encoded);
+    EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(progress, (std::vector<std::uint32_t>{1, 2, 3, 1, 2, 3, 4, 5}));
+    setenv("PATH", savedPath.c_str(), 1);
+    fs::remove_all(folder);
+}
+
+TEST(ZoomMovieRun, AFileInTheWayOfTheFolderIsAProblem) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / "quorrals-movie-in-the-way";
+    std::ofstream(file) << "x";
+    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 2}, file.string(), 25.0};
+    const MovieOutcome outcome = RunZoomMovie(
+        request, [](std::uint32_t, const ViewBounds&, const std::string&) { return std::string(); },
+        [](std::uint32_t) {});
+    EXPECT_NE(outcome.problem.find("cannot make the folder"), std::string::npos) << outcome.problem;
+    fs::remove(file);
 }
 
 TEST(Supersample, OneSampleIsThePixelItself) {
