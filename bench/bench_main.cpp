@@ -19,7 +19,7 @@
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
-#include "tools/row_pool.h"
+#include "engine/row_pool.h"
 
 namespace {
 

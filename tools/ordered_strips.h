@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tools/row_pool.h"
+#include "engine/row_pool.h"
 
 struct OrderedStripJob {
     std::uint32_t stripCount = 0;

@@ -9,7 +9,7 @@
 
 #include "tools/byte_sink.h"
 #include "tools/picture_file.h"
-#include "tools/row_pool.h"
+#include "engine/row_pool.h"
 
 // Fills `words` with the `width` colour words 0x00RRGGBB of row `row` (row 0 is the bottom of the
 // picture). Called from several threads at once for different rows.

@@ -15,7 +15,7 @@
 #include "tools/progress_bar.h"
 #include "tools/render_options.h"
 #include "tools/replacing_file.h"
-#include "tools/row_pool.h"
+#include "engine/row_pool.h"
 #include "tools/terminal.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/row_pool.h"
+#include "engine/row_pool.h"
 
 #include <gtest/gtest.h>
 
