@@ -41,7 +41,7 @@ std::string PictureSizeProblem(PictureFormat format, std::uint32_t width, std::u
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if (format == PictureFormat::Bmp && kBitmapHeaderSize + 4 * pixels > kBmpMaxFileSize) {
         return "a " + std::to_string(width) + "x" + std::to_string(height) +
-               " picture does not fit in a BMP file (at most 4 GiB)";
+               " picture does not fit in a BMP file (at most 4 GiB); a PNG file holds it";
     }
     return "";
 }

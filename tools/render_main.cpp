@@ -2,6 +2,7 @@
 // configuration window's read-out of one pixel.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "engine/kernels/kernel_dispatch.h"
 #include "tools/command_line.h"
+#include "tools/movie_run.h"
 #include "tools/picture_rows.h"
 #include "tools/picture_stream.h"
 #include "tools/probe_report.h"
@@ -17,6 +19,7 @@
 #include "tools/replacing_file.h"
 #include "engine/row_pool.h"
 #include "tools/terminal.h"
+#include "tools/video_encoder.h"
 
 namespace {
 
@@ -36,45 +39,87 @@ unsigned ThreadCountFor(const RenderRequest& request, std::uint32_t strips) {
     return threads < strips ? threads : strips;
 }
 
-std::string StreamProblem(StreamResult result, const ReplacingFile& file, const RenderRequest& request) {
+std::string StreamProblem(StreamResult result, const ReplacingFile& file, const std::string& path) {
     switch (result) {
         case StreamResult::Written:
             return "";
         case StreamResult::SinkFailed:
             return file.WriteProblem();
         case StreamResult::OutOfMemory:
-            return "not enough memory to write '" + request.outputPath + "'";
+            return "not enough memory to write '" + path + "'";
         case StreamResult::EncoderFailed:
-            return "cannot compress the picture for '" + request.outputPath + "'";
+            return "cannot compress the picture for '" + path + "'";
     }
-    return "cannot write '" + request.outputPath + "'";
+    return "cannot write '" + path + "'";
 }
 
-int Render(const RenderRequest& request) {
-    // The name was checked with the command line.
-    if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
-    const PictureShape shape{request.format, request.settings.width, request.settings.height};
-    const std::uint32_t strips = StripCount(shape);
+// Writes the picture of these settings (the request's size, samples and format) to path, in full
+// or not at all. progress(stripsDone) is called about every tick.
+std::string WritePicture(const RenderRequest& request, const ExplorerSettings& settings, const std::string& path,
+                         RowPool& pool, const std::function<void(std::uint32_t)>& progress) {
+    const PictureShape shape{request.format, request.width, request.height};
     ReplacingFile file;
-    if (std::string problem = file.Create(request.outputPath); !problem.empty()) return Fail(kExitFailure, problem);
-
-    RowPool pool(ThreadCountFor(request, strips));
-    const PictureRows rows(request.settings);
-    const bool terminal = StandardErrorIsTerminal();
-    ProgressBar bar(strips, kProgressDelay);
-    const auto start = std::chrono::steady_clock::now();
+    if (std::string problem = file.Create(path); !problem.empty()) return problem;
+    const PictureRows rows(settings, request.width, request.height, request.samples);
     const StreamResult result = StreamPicture(
-        shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool,
-        [&](std::uint32_t done) {
-            if (!terminal) return;
-            std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
-            std::fputs(text.c_str(), stderr);
-        },
+        shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool, progress,
         kProgressTick);
-    std::fputs(bar.Finish().c_str(), stderr);
-    std::string problem = StreamProblem(result, file, request);
-    if (problem.empty()) problem = file.Commit();
+    std::string problem = StreamProblem(result, file, path);
+    return problem.empty() ? file.Commit() : problem;
+}
+
+// A progress bar on standard error, when that is a terminal.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(std::uint32_t total)
+        : terminal(StandardErrorIsTerminal()), bar(total, kProgressDelay), start(std::chrono::steady_clock::now()) {}
+    ~TerminalProgress() { std::fputs(bar.Finish().c_str(), stderr); }
+
+    void Update(std::uint32_t done) {
+        if (!terminal) return;
+        std::fputs(bar.Update(done, std::chrono::steady_clock::now() - start).c_str(), stderr);
+    }
+
+private:
+    bool terminal;
+    ProgressBar bar;
+    std::chrono::steady_clock::time_point start;
+};
+
+int Render(const RenderRequest& request) {
+    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    RowPool pool(ThreadCountFor(request, strips));
+    std::string problem;
+    {
+        TerminalProgress progress(strips);
+        problem = WritePicture(request, request.settings, request.outputPath, pool,
+                               [&](std::uint32_t done) { progress.Update(done); });
+    }
     return problem.empty() ? kExitSuccess : Fail(kExitFailure, problem);
+}
+
+// The frames one after another, each on all threads; the bar counts frames.
+int RenderMovie(const RenderRequest& request) {
+    RowPool pool(ThreadCountFor(request, StripCount({request.format, request.width, request.height})));
+    const MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
+                             request.framesPerSecond};
+    MovieOutcome outcome;
+    {
+        TerminalProgress progress(request.frames);
+        const FrameRenderer render = [&](std::uint32_t, const ViewBounds& bounds, const std::string& path) {
+            ExplorerSettings settings = request.settings;
+            settings.bounds = bounds;
+            return WritePicture(request, settings, path, pool, [](std::uint32_t) {});
+        };
+        VideoEncodeFunction encode;
+        if (VideoEncoderAvailable()) encode = EncodeVideo;
+        outcome = RunZoomMovie(movie, render, [&](std::uint32_t done) { progress.Update(done); }, encode);
+    }
+    if (!outcome.problem.empty()) return Fail(kExitFailure, outcome.problem);
+    std::fprintf(stderr, "quorrals-render: %lu frames rendered, %lu already there%s\n",
+                 static_cast<unsigned long>(outcome.rendered), static_cast<unsigned long>(outcome.reused),
+                 outcome.encoded ? ", movie.mp4 written" : ", no ffmpeg: frames only");
+    return kExitSuccess;
 }
 
 int Run(int argc, char** argv) {
@@ -85,6 +130,8 @@ int Run(int argc, char** argv) {
     const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
     if (!parsed.problem.empty()) return Fail(kExitUsage, parsed.problem);
     const RenderRequest& request = parsed.request;
+    // The name was checked with the command line.
+    if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
     switch (request.action) {
         case RenderAction::Help:
             std::fputs(UsageText().c_str(), stdout);
@@ -94,6 +141,8 @@ int Run(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Render:
             return Render(request);
+        case RenderAction::Movie:
+            return RenderMovie(request);
     }
     return kExitFailure;
 }

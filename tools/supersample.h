@@ -6,8 +6,11 @@
 
 inline constexpr std::uint32_t kMaxSamples = 16;
 
-// The output pixel's colour: each channel of the N*N sample words summed and divided by N*N,
-// rounding halves up: (sum + N*N / 2) / (N*N). Inside samples are black words (0) like any other.
-// subRows holds `samples` rows of width * samples words one after another; out gets width words.
-void AverageSampleBlocks(const std::uint32_t* subRows, std::uint32_t width, std::uint32_t samples,
-                         std::uint32_t* out);
+// Adds the channels of each output pixel's `samples` neighbouring sub-pixel words of one sub-row
+// to its three sums (blue, green, red): sums holds 3 * pixels values.
+void AddSampleChannels(const std::uint32_t* subPixels, std::uint32_t pixels, std::uint32_t samples,
+                       std::uint32_t* sums);
+
+// Each output pixel from its sums over N * N samples: every channel (sum + N*N / 2) / (N*N), so
+// halves round up. Inside samples are black words (0) like any other.
+void AverageChannels(const std::uint32_t* sums, std::uint32_t pixels, std::uint32_t samples, std::uint32_t* out);

@@ -128,23 +128,27 @@ TEST(ZoomMovieRun, AFileInTheWayOfTheFolderIsAProblem) {
 
 TEST(Supersample, OneSampleIsThePixelItself) {
     const std::vector<std::uint32_t> row = {0x000080, 0x123456, 0, 0xFFFFFF};
-    std::vector<std::uint32_t> out(4);
-    AverageSampleBlocks(row.data(), 4, 1, out.data());
+    std::vector<std::uint32_t> sums(12, 0), out(4);
+    AddSampleChannels(row.data(), 4, 1, sums.data());
+    AverageChannels(sums.data(), 4, 1, out.data());
     EXPECT_EQ(out, row);
 }
 
 TEST(Supersample, ChannelsAverageWithHalvesRoundedUp) {
-    // Two output pixels of 2 x 2 samples: rows of four sub-pixels, the lower row first.
-    const std::vector<std::uint32_t> sub = {
-        0xFF0000, 0x000000, 0x000001, 0x000001,
-        0x000000, 0x000000, 0x000001, 0x000002,
-    };
-    std::vector<std::uint32_t> out(2);
-    AverageSampleBlocks(sub.data(), 2, 2, out.data());
+    // Two output pixels of 2 x 2 samples: two sub-rows of four sub-pixels.
+    const std::vector<std::uint32_t> lower = {0xFF0000, 0x000000, 0x000001, 0x000001};
+    const std::vector<std::uint32_t> upper = {0x000000, 0x000000, 0x000001, 0x000002};
+    std::vector<std::uint32_t> sums(6, 0), out(2);
+    AddSampleChannels(lower.data(), 2, 2, sums.data());
+    AddSampleChannels(upper.data(), 2, 2, sums.data());
+    AverageChannels(sums.data(), 2, 2, out.data());
     EXPECT_EQ(out[0], 0x400000u);  // (255 + 2) / 4 = 64
     EXPECT_EQ(out[1], 0x000001u);  // (5 + 2) / 4 = 1
-    const std::vector<std::uint32_t> white(9, 0xFFFFFF);
-    AverageSampleBlocks(white.data(), 1, 3, out.data());
+    // The largest sums: 16 x 16 white samples stay white.
+    const std::vector<std::uint32_t> white(16, 0xFFFFFF);
+    std::vector<std::uint32_t> whiteSums(3, 0);
+    for (int b = 0; b < 16; ++b) AddSampleChannels(white.data(), 1, 16, whiteSums.data());
+    AverageChannels(whiteSums.data(), 1, 16, out.data());
     EXPECT_EQ(out[0], 0xFFFFFFu);
 }
 
