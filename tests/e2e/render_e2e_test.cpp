@@ -294,12 +294,12 @@ public:
     ~TinyFileSystem() {
         if (mounted) std::system(("umount " + ShellQuoted(folder.string())).c_str());
     }
-    // Fills the file system with a file of its own until fewer than `left` bytes are free.
+    // Fills the file system with a file of its own until `left` bytes are free.
     void FillUpTo(std::size_t left) const {
         struct statvfs space {};
         ASSERT_EQ(statvfs(folder.c_str(), &space), 0);
         const std::size_t free = std::size_t{space.f_bavail} * space.f_frsize;
-        ASSERT_GT(free, left);
+        ASSERT_GE(free, left);
         std::ofstream(folder / "filler", std::ios::binary) << std::string(free - left, 'f');
     }
     fs::path folder;
@@ -309,20 +309,31 @@ public:
 TEST_F(RenderTool, FullDiskFailsWithItsReasonAndKeepsTheOldFile) {
     TinyFileSystem tiny(work / "tiny");
     if (!tiny.mounted) GTEST_SKIP() << "mounting a tmpfs needs root";
-    for (const char* name : {"existing.png", "existing.bmp"}) {
-        ASSERT_EQ(Run({"--size", "30x20", "-o", std::string("tiny/") + name}).exitCode, 0);
-    }
-    const std::vector<std::uint8_t> png = ReadBytes(work / "tiny/existing.png");
-    const std::vector<std::uint8_t> bmp = ReadBytes(work / "tiny/existing.bmp");
-    tiny.FillUpTo(8192);
-    for (const char* name : {"existing.png", "existing.bmp"}) {
-        const std::string path = std::string("tiny/") + name;
-        Outcome outcome = Run({"--view", "-0.75,-0.7,0.1,0.13", "--size", "300x200", "--detail", "1000", "-o", path});
-        EXPECT_EQ(outcome.exitCode, 1) << name;
+    struct Case {
+        const char* name;
+        const char* size;  // a new file of about 24 KB
+    };
+    for (const Case& c : {Case{"existing.png", "300x200"}, Case{"existing.bmp", "120x50"}}) {
+        const std::string path = std::string("tiny/") + c.name;
+        ASSERT_EQ(Run({"--size", "30x20", "-o", path}).exitCode, 0);
+        const std::vector<std::uint8_t> old = ReadBytes(work / path);
+        const std::vector<std::string> args = {"--view", "-0.75,-0.7,0.1,0.13", "--size", c.size, "--detail", "1000", "-o"};
+        std::vector<std::string> probe = args;
+        probe.push_back("probe");
+        probe.back() += c.name;
+        ASSERT_EQ(Run(probe).exitCode, 0);
+        // Room for all of the new file but its last partial page, so that only the end fails.
+        const std::size_t size = fs::file_size(work / probe.back());
+        fs::remove(work / probe.back());
+        fs::remove(work / "tiny/filler");
+        tiny.FillUpTo(size % 4096 == 0 ? size - 4096 : size / 4096 * 4096);
+        std::vector<std::string> replace = args;
+        replace.push_back(path);
+        Outcome outcome = Run(replace);
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
         EXPECT_EQ(outcome.err, "quorrals-render: cannot write '" + path + "': No space left on device\n");
+        EXPECT_EQ(ReadBytes(work / path), old) << c.name;
     }
-    EXPECT_EQ(ReadBytes(work / "tiny/existing.png"), png);
-    EXPECT_EQ(ReadBytes(work / "tiny/existing.bmp"), bmp);
     EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"tiny", "tiny/existing.bmp", "tiny/existing.png", "tiny/filler"}));
 }
 

@@ -80,13 +80,21 @@ if ! mount -t tmpfs -o size=100k tmpfs "$tiny" 2>/dev/null; then
   [ "$failed" -eq 0 ] && exit 77
   exit 1
 fi
-render --size 30x20 -o tiny/existing.png
-render --size 30x20 -o tiny/existing.bmp
-cp tiny/existing.png tiny/existing.bmp .
-free=$(($(stat -f -c '%a * %S' tiny)))
-head -c $((free - 8192)) /dev/zero >tiny/filler
 for name in existing.png existing.bmp; do
-  render --view -0.75,-0.7,0.1,0.13 --size 300x200 --detail 1000 -o "tiny/$name"
+  # New files of about 24 KB.
+  big=(--view -0.75,-0.7,0.1,0.13 --detail 1000 --size "$([ "$name" = existing.png ] && echo 300x200 || echo 120x50)")
+  render --size 30x20 -o "tiny/$name"
+  cp "tiny/$name" "$name"
+  # Room for all of the new file but its last partial page: only the final flush fails, the
+  # failure the C runtime's fclose kept quiet.
+  render "${big[@]}" -o "new-$name"
+  size=$(stat -c %s "new-$name")
+  room=$((size / 4096 * 4096))
+  [ "$room" -eq "$size" ] && room=$((room - 4096))
+  rm -f tiny/filler
+  free=$(($(stat -f -c '%a * %S' tiny)))
+  head -c $((free - room)) /dev/zero >tiny/filler
+  render "${big[@]}" -o "tiny/$name"
   check "$name: exit 1 on a full disk" [ $? -eq 1 ]
   check "$name: the reason" [ "$(cat err.txt)" = "quorrals-render: cannot write 'tiny/$name': No space left on device" ]
   check "$name: the old file stays" cmp -s "$name" "tiny/$name"
