@@ -14,7 +14,8 @@ export LC_ALL=C.UTF-8
 
 tiny="$scratch/tiny"
 cleanup() {
-  mountpoint -q "$tiny" 2>/dev/null && umount "$tiny"
+  cd / || return
+  mountpoint -q "$tiny" 2>/dev/null && { umount "$tiny" || umount -l "$tiny"; }
 }
 trap cleanup EXIT
 cleanup
