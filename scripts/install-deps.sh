@@ -12,6 +12,7 @@ packages=(
   libgl1-mesa-dri libglx-mesa0
   clang libclang-rt-14-dev
   nsis zip unzip
+  libopenmpi-dev openmpi-bin ffmpeg
 )
 
 missing=()

@@ -6,8 +6,8 @@
 
 namespace fs = std::filesystem;
 
-MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameRenderer& render, const FrameProgress& progress,
-                          const VideoEncodeFunction& encode) {
+MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, const FrameRenderer& render,
+                          const FrameProgress& progress, const VideoEncodeFunction& encode) {
     MovieOutcome outcome;
     const fs::path folder = fs::u8path(request.folder);
     std::error_code error;
@@ -21,6 +21,7 @@ MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameRenderer& rend
     for (std::uint32_t n = 0; n < request.movie.frames; ++n) {
         const fs::path path = folder / MovieFrameName(n);
         paths.push_back(path.string());
+        if (!owns(n)) continue;
         if (fs::is_regular_file(path, error)) {
             ++outcome.reused;
         } else {

@@ -27,14 +27,19 @@ using FrameProgress = std::function<void(std::uint32_t framesDone)>;
 
 struct MovieOutcome {
     std::string problem;  // empty on success
+    // Of this process's frames: those rendered now, and those found complete on disk.
     std::uint32_t rendered = 0;
-    std::uint32_t reused = 0;  // frames found complete on disk
+    std::uint32_t reused = 0;
     bool encoded = false;      // the MP4 was written
 };
 
 // The MP4's name in the movie's folder.
 inline constexpr const char* kMovieVideoName = "movie.mp4";
 
-// Renders the missing frames, then encodes the video when `encode` is set (ffmpeg is available).
-MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameRenderer& render, const FrameProgress& progress,
-                          const VideoEncodeFunction& encode);
+// Which frames this process makes; the others are made elsewhere, into the same folder.
+using FrameOwner = std::function<bool(std::uint32_t n)>;
+
+// Renders the missing frames that `owns` gives this process, then encodes the video from all the
+// frames when `encode` is set (ffmpeg is available).
+MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, const FrameRenderer& render,
+                          const FrameProgress& progress, const VideoEncodeFunction& encode);

@@ -81,8 +81,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     MovieOutcome outcome;
     {
         TerminalProgress progress(request.frames, distribution.IsLeader());
-        const FrameRenderer render = [&](std::uint32_t n, const ViewBounds& bounds, const std::string& path) {
-            if (!distribution.OwnsFrame(n)) return std::string();
+        const FrameRenderer render = [&](std::uint32_t, const ViewBounds& bounds, const std::string& path) {
             ExplorerSettings settings = request.settings;
             settings.bounds = bounds;
             return distribution.WriteOwnPicture(request, settings, path, pool, [](std::uint32_t) {});
@@ -93,13 +92,16 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             if (!distribution.IsLeader() || !VideoEncoderAvailable()) return std::string();
             return EncodeVideo(paths, rate, video);
         };
-        outcome = RunZoomMovie(movie, render, [&](std::uint32_t done) { progress.Update(done); }, encode);
+        outcome = RunZoomMovie(
+            movie, [&](std::uint32_t n) { return distribution.OwnsFrame(n); }, render,
+            [&](std::uint32_t done) { progress.Update(done); }, encode);
     }
     if (!outcome.problem.empty()) return Fail(kExitFailure, outcome.problem);
+    const std::uint32_t reused = distribution.SumOverAll(outcome.reused);
     if (!distribution.IsLeader()) return kExitSuccess;
-    const bool encoded = VideoEncoderAvailable();
-    std::fprintf(stderr, "quorrals-render: %u frames, %u of them already there%s\n", request.frames,
-                 outcome.reused, encoded ? ", movie.mp4 written" : "; no ffmpeg, so frames only");
+    std::fprintf(stderr, "quorrals-render: %u frames in '%s', %u of them from an earlier run%s\n", request.frames,
+                 request.movieFolder.c_str(), reused,
+                 VideoEncoderAvailable() ? ", and movie.mp4" : "; no ffmpeg found, so no movie.mp4");
     return kExitSuccess;
 }
 
@@ -151,16 +153,19 @@ int RunRenderProgram(int argc, char** argv, const RenderDistribution& distributi
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
-    if (!parsed.problem.empty()) return Fail(kExitUsage, parsed.problem);
+    // Every rank of a job reads the same command line; one of them says what is wrong with it.
+    if (!parsed.problem.empty()) return distribution.IsLeader() ? Fail(kExitUsage, parsed.problem) : kExitUsage;
     const RenderRequest& request = parsed.request;
     // The name was checked with the command line.
     if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
     switch (request.action) {
         case RenderAction::Help:
-            std::fputs(UsageText().c_str(), stdout);
+            if (distribution.IsLeader()) std::fputs(UsageText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Probe:
-            std::fputs(ProbeReport(request.settings, request.probeX, request.probeY).c_str(), stdout);
+            if (distribution.IsLeader()) {
+                std::fputs(ProbeReport(request.settings, request.probeX, request.probeY).c_str(), stdout);
+            }
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Render:
             return Render(request, distribution);

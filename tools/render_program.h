@@ -27,6 +27,8 @@ public:
     virtual bool IsLeader() const { return true; }
     // Returns once every process has come here.
     virtual void WaitForAll() const {}
+    // The sum of every process's value; each process calls it.
+    virtual std::uint32_t SumOverAll(std::uint32_t value) const { return value; }
 
     // The picture made by this process alone.
     static std::string WriteOwnPicture(const RenderRequest& request, const ExplorerSettings& settings,

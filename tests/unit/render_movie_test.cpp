@@ -87,9 +87,10 @@ TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
         return std::string();
     };
     std::vector<std::uint32_t> progress;
+    const FrameOwner all = [](std::uint32_t) { return true; };
     const FrameProgress count = [&](std::uint32_t done) { progress.push_back(done); };
 
-    MovieOutcome first = RunZoomMovie(request, render, count, nullptr);
+    MovieOutcome first = RunZoomMovie(request, all, render, count, nullptr);
     EXPECT_EQ(first.problem, "disk full");
     EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_FALSE(fs::exists(folder / "frame-000004.png"));
@@ -102,7 +103,7 @@ TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
         encoded = paths;
         return std::string();
     };
-    MovieOutcome second = RunZoomMovie(request, render, count, encode);
+    MovieOutcome second = RunZoomMovie(request, all, render, count, encode);
     EXPECT_EQ(second.problem, "");
     EXPECT_EQ(second.reused, 3u);
     EXPECT_EQ(second.rendered, 2u);
@@ -114,13 +115,38 @@ TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
     fs::remove_all(folder);
 }
 
+TEST(ZoomMovieRun, AProcessMakesOnlyItsOwnFramesAndEncodesThemAll) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "quorrals-movie-share-test";
+    fs::remove_all(folder);
+    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 30.0};
+    std::vector<std::uint32_t> rendered;
+    std::size_t encodedFrames = 0;
+    const MovieOutcome outcome = RunZoomMovie(
+        request, [](std::uint32_t n) { return n % 2 == 1; },
+        [&](std::uint32_t n, const ViewBounds&, const std::string&) {
+            rendered.push_back(n);
+            return std::string();
+        },
+        [](std::uint32_t) {},
+        [&](const std::vector<std::string>& paths, double, const std::string&) {
+            encodedFrames = paths.size();
+            return std::string();
+        });
+    EXPECT_EQ(rendered, (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(outcome.rendered, 2u);
+    EXPECT_EQ(encodedFrames, 5u);
+    fs::remove_all(folder);
+}
+
 TEST(ZoomMovieRun, AFileInTheWayOfTheFolderIsAProblem) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / "quorrals-movie-in-the-way";
     std::ofstream(file) << "x";
     MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 2}, file.string(), 25.0};
     const MovieOutcome outcome = RunZoomMovie(
-        request, [](std::uint32_t, const ViewBounds&, const std::string&) { return std::string(); },
+        request, [](std::uint32_t) { return true; },
+        [](std::uint32_t, const ViewBounds&, const std::string&) { return std::string(); },
         [](std::uint32_t) {}, nullptr);
     EXPECT_NE(outcome.problem.find("cannot make the folder"), std::string::npos) << outcome.problem;
     fs::remove(file);
