@@ -364,6 +364,7 @@ TEST_F(RenderTool, ReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(RenderTool, RunningOutOfMemoryEndsCleanly) {
+    if (!QUORRALS_E2E_ADDRESS_LIMITS) GTEST_SKIP() << "a sanitizer build cannot run within an address-space limit";
     // Far more than the strips in flight need, far less than the whole picture.
     Outcome enough = Run({"--size", "13000x13000", "--detail", "0", "-o", "big.png"}, "", "ulimit -v 1500000; ");
     EXPECT_EQ(enough.exitCode, 0) << enough.err;
