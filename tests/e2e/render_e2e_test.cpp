@@ -226,22 +226,24 @@ TEST_F(RenderTool, BmpHoldsTheHeaderAndTheEnginesWords) {
 }
 
 TEST_F(RenderTool, PngDecodesToTheEnginesColours) {
+    // Three strips of rows, each its own deflate segment.
     ExplorerSettings settings;
-    settings.width = 90;
-    settings.height = 50;
-    Outcome outcome = Run({"--size", "90x50", "-o", "default.png"});
+    settings.width = 1500;
+    settings.height = 300;
+    Outcome outcome = Run({"--size", "1500x300", "--threads", "7", "-o", "default.png"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
     const DecodedPng png = DecodePng(ReadBytes(work / "default.png"));
     ASSERT_EQ(png.problem, "");
-    EXPECT_EQ(png.width, 90u);
-    EXPECT_EQ(png.height, 50u);
+    EXPECT_EQ(png.width, 1500u);
+    EXPECT_EQ(png.height, 300u);
+    EXPECT_EQ(png.idatChunks, 3u);
     const std::vector<std::uint32_t> words = EngineWords(settings);
     std::size_t mismatches = 0;
     for (std::uint32_t r = 0; r < png.height; ++r) {
         for (std::uint32_t k = 0; k < png.width; ++k) {
             const std::uint8_t* p = &png.rgb[3 * (std::size_t{r} * png.width + k)];
-            const std::uint32_t word = words[std::size_t{png.height - 1 - r} * 90 + k];
+            const std::uint32_t word = words[std::size_t{png.height - 1 - r} * png.width + k];
             mismatches += (std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]) != word;
         }
     }
@@ -368,6 +370,7 @@ TEST_F(RenderTool, ReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(RenderTool, RunningOutOfMemoryEndsCleanly) {
+    if (!QUORRALS_E2E_ADDRESS_LIMITS) GTEST_SKIP() << "a sanitizer build cannot run within an address-space limit";
     // Far more than the strips in flight need, far less than the whole picture.
     Outcome enough = Run({"--size", "13000x13000", "--detail", "0", "-o", "big.png"}, "", "ulimit -v 1500000; ");
     EXPECT_EQ(enough.exitCode, 0) << enough.err;

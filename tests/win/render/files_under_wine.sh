@@ -54,6 +54,14 @@ for name in "Ωmega.png" "ćwierć.png" "漢字の絵.png" "🙂 smile.bmp"; do
 done
 check "look-alikes untouched" [ "$(cat Omega.png cwierc.png)" = "$(printf 'an older picture\nan older picture')" ]
 check "no other files" only_files "Omega.png cwierc.png ćwierć.png Ωmega.png 漢字の絵.png 🙂 smile.bmp "
+# Names of up to 255 bytes, whose temporary names would be longer: 250 ASCII bytes, and 122 Polish
+# letters of two bytes each.
+for name in "$(printf 'n%.0s' $(seq 1 246)).png" "$(printf 'ć%.0s' $(seq 1 122)).bmp"; do
+  render --size 20x10 -o "$name" && render --size 20x10 -o "$name"
+  check "a name of ${#name} letters is written and replaced" [ $? -eq 0 ] && [ -s "$name" ] && \
+    [ "$(ls -A | grep -c -e '\.tmp$')" -eq 0 ]
+  rm -f "$name"
+done
 render --size 20x10 -o "missing/Ωmega.png"
 check "a failure names the file as typed" [ "$(cat err.txt)" = "quorrals-render: cannot write 'missing/Ωmega.png': No such file or directory" ]
 
