@@ -23,8 +23,9 @@ std::uint8_t Paeth(int left, int above, int aboveLeft) {
 }
 
 // Writes the filtered bytes of one type; returns their sum of absolute values as signed bytes.
-std::uint64_t ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                          std::uint8_t* target) {
+// One function per type, so that the compiler can vectorise the simple ones.
+template <int kType>
+std::uint64_t ApplyFilterOf(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* target) {
     constexpr std::size_t kPixel = 3;
     std::uint64_t cost = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -32,18 +33,26 @@ std::uint64_t ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t*
         const int up = above[i];
         const int upLeft = i >= kPixel ? above[i - kPixel] : 0;
         int predicted = 0;
-        switch (type) {
-            case 1: predicted = left; break;
-            case 2: predicted = up; break;
-            case 3: predicted = (left + up) / 2; break;
-            case 4: predicted = Paeth(left, up, upLeft); break;
-            default: break;
-        }
+        if constexpr (kType == 1) predicted = left;
+        if constexpr (kType == 2) predicted = up;
+        if constexpr (kType == 3) predicted = (left + up) / 2;
+        if constexpr (kType == 4) predicted = Paeth(left, up, upLeft);
         const std::uint8_t value = static_cast<std::uint8_t>(row[i] - predicted);
         target[i] = value;
         cost += value < 128 ? value : 256 - value;
     }
     return cost;
+}
+
+std::uint64_t ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
+                          std::uint8_t* target) {
+    switch (type) {
+        case 1: return ApplyFilterOf<1>(row, above, size, target);
+        case 2: return ApplyFilterOf<2>(row, above, size, target);
+        case 3: return ApplyFilterOf<3>(row, above, size, target);
+        case 4: return ApplyFilterOf<4>(row, above, size, target);
+        default: return ApplyFilterOf<0>(row, above, size, target);
+    }
 }
 
 void PutChunk(std::vector<std::uint8_t>& bytes, const char* type, std::span<const std::uint8_t> data) {
@@ -103,9 +112,9 @@ std::array<std::uint8_t, 12> PngTail() {
 }
 
 std::array<std::uint8_t, 2> ZlibStreamHeader() {
-    // CMF: deflate with a 32 KiB window; FLG: default level, no dictionary, check bits so that
+    // CMF: deflate with a 32 KiB window; FLG: the fastest level, no dictionary, check bits so that
     // CMF * 256 + FLG is a multiple of 31.
-    return {0x78, 0x9C};
+    return {0x78, 0x01};
 }
 
 struct PngStripEncoder::Deflater {
@@ -126,7 +135,7 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint32_t maxRows)
     deflater.reset(new (std::nothrow) Deflater);
     if (!deflater) return false;
     // Raw deflate: the zlib header and checksum are written once for the whole stream.
-    if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
         return false;
     }
     deflater->started = true;
