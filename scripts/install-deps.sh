@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libstb-dev
+  libcli11-dev zlib1g-dev libz-mingw-w64-dev time
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils openbox
   libgl1-mesa-dri libglx-mesa0
   clang libclang-rt-14-dev
   nsis zip unzip
+  libopenmpi-dev openmpi-bin ffmpeg
 )
 
 missing=()

@@ -13,10 +13,15 @@
 #include "config/text_chars.h"
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
+#include "tools/supersample.h"
+#include "tools/zoom_movie.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxThreads = 1024;
+constexpr std::uint32_t kMaxFrames = 9999999;
+constexpr double kMaxFramesPerSecond = 1000.0;
+constexpr std::uint16_t kMaxWindowSide = 65535;
 
 // The texts of the options as given; CLI11 only splits the command line, the numbers are read here.
 struct OptionTexts {
@@ -28,6 +33,11 @@ struct OptionTexts {
     std::string kernel;
     std::string output;
     std::string probe;
+    std::string samples;
+    std::string movie;
+    std::string to;
+    std::string frames;
+    std::string fps;
     bool julia = false;
     bool help = false;
 };
@@ -41,6 +51,11 @@ struct GivenOptions {
     CLI::Option* kernel;
     CLI::Option* output;
     CLI::Option* probe;
+    CLI::Option* samples;
+    CLI::Option* movie;
+    CLI::Option* to;
+    CLI::Option* frames;
+    CLI::Option* fps;
 };
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -113,11 +128,23 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     if (given.size->count() > 0) {
         std::uint64_t width = 0;
         std::uint64_t height = 0;
-        if (!ReadPair(texts.size, 'x', 1, 65535, width, height)) {
-            return "--size: expected WxH with each from 1 to 65535, got " + Quoted(texts.size);
+        if (!ReadPair(texts.size, 'x', 1, kMaxPictureSide, width, height)) {
+            return "--size: expected WxH with each from 1 to " + std::to_string(kMaxPictureSide) + ", got " +
+                   Quoted(texts.size);
         }
-        settings.width = static_cast<std::uint16_t>(width);
-        settings.height = static_cast<std::uint16_t>(height);
+        request.width = static_cast<std::uint32_t>(width);
+        request.height = static_cast<std::uint32_t>(height);
+        // The probe's window; a larger size is refused for a probe with the action.
+        settings.width = static_cast<std::uint16_t>(width < kMaxWindowSide ? width : kMaxWindowSide);
+        settings.height = static_cast<std::uint16_t>(height < kMaxWindowSide ? height : kMaxWindowSide);
+    }
+    if (given.samples->count() > 0) {
+        std::uint64_t samples = 0;
+        if (!ReadStrictUnsigned(texts.samples, 1, kMaxSamples, samples)) {
+            return "--samples: expected a whole number from 1 to " + std::to_string(kMaxSamples) + ", got " +
+                   Quoted(texts.samples);
+        }
+        request.samples = static_cast<std::uint32_t>(samples);
     }
     if (given.detail->count() > 0) {
         std::uint64_t detail = 0;
@@ -153,13 +180,52 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     return "";
 }
 
-// What is asked for: a picture file or a probe, never both.
+// The end view, the frame count and the rate of a zoom movie.
+std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    request.action = RenderAction::Movie;
+    request.movieFolder = texts.movie;
+    if (texts.movie.empty()) return "--movie: expected a folder name";
+    double v[4];
+    if (given.to->count() == 0) return "--movie needs --to X1,X2,Y1,Y2, the view the movie ends on";
+    if (!ReadReals(texts.to, 4, v)) return "--to: expected X1,X2,Y1,Y2 as four finite numbers, got " + Quoted(texts.to);
+    if (!(v[0] < v[1])) return "--to: X1 must be below X2";
+    if (!(v[2] < v[3])) return "--to: Y1 must be below Y2";
+    request.movieEnd = {v[0], v[1], v[2], v[3]};
+    std::uint64_t frames = 0;
+    if (given.frames->count() == 0) return "--movie needs --frames N, the number of frames";
+    if (!ReadStrictUnsigned(texts.frames, 2, kMaxFrames, frames)) {
+        return "--frames: expected a whole number from 2 to " + std::to_string(kMaxFrames) + ", got " +
+               Quoted(texts.frames);
+    }
+    request.frames = static_cast<std::uint32_t>(frames);
+    if (given.fps->count() > 0) {
+        double fps = 0.0;
+        if (!ReadStrictReal(texts.fps, fps) || !(fps > 0.0) || fps > kMaxFramesPerSecond) {
+            return "--fps: expected frames per second above 0 and at most 1000, got " + Quoted(texts.fps);
+        }
+        request.framesPerSecond = fps;
+    }
+    request.format = PictureFormat::Png;
+    const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames};
+    std::string problem = ZoomMovieProblem(movie);
+    return problem.empty() ? "" : "--to: " + problem;
+}
+
+// What is asked for: a picture file, a probe or a movie, one of them.
 std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     const bool render = given.output->count() > 0;
     const bool probe = given.probe->count() > 0;
-    if (render == probe) {
-        return render ? "-o and --probe cannot be used together" : "give -o FILE.bmp|FILE.png or --probe X,Y";
+    const bool movie = given.movie->count() > 0;
+    if (render + probe + movie != 1) {
+        return render + probe + movie == 0 ? "give -o FILE.bmp|FILE.png, --probe X,Y or --movie FOLDER"
+                                           : "-o, --probe and --movie cannot be used together";
     }
+    if (!movie) {
+        for (CLI::Option* option : {given.to, given.frames, given.fps}) {
+            if (option->count() > 0) return option->get_name() + " belongs to --movie";
+        }
+    }
+    if (movie) return ReadMovie(texts, given, request);
     if (render) {
         request.action = RenderAction::Render;
         request.outputPath = texts.output;
@@ -183,13 +249,23 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
 std::string CheckCombination(const RenderRequest& request) {
     const ExplorerSettings& settings = request.settings;
     if (request.action == RenderAction::Probe &&
+        (request.width > kMaxWindowSide || request.height > kMaxWindowSide)) {
+        return "--probe: the window is at most 65535x65535, got --size " + std::to_string(request.width) + "x" +
+               std::to_string(request.height);
+    }
+    if (request.action == RenderAction::Probe &&
         (request.probeX >= settings.width || request.probeY >= settings.height)) {
         return "--probe: " + std::to_string(request.probeX) + "," + std::to_string(request.probeY) +
                " lies outside the " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
                " picture";
     }
-    if (request.action == RenderAction::Render) {
-        return PictureSizeProblem(request.format, settings.width, settings.height);
+    if (request.action == RenderAction::Render || request.action == RenderAction::Movie) {
+        if (std::uint64_t{request.width} * request.samples > 0xFFFFFFFFu ||
+            std::uint64_t{request.height} * request.samples > 0xFFFFFFFFu) {
+            return "--samples: " + std::to_string(request.samples) + " x " + std::to_string(request.samples) +
+                   " samples of a picture this size would need more than 2^32 - 1 sub-pixels a side";
+        }
+        return PictureSizeProblem(request.format, request.width, request.height);
     }
     return "";
 }
@@ -222,6 +298,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--kernel", texts.kernel)->type_name("NAME"),
         app.add_option("-o", texts.output)->type_name("FILE"),
         app.add_option("--probe", texts.probe)->type_name("X,Y"),
+        app.add_option("--samples", texts.samples)->type_name("N"),
+        app.add_option("--movie", texts.movie)->type_name("FOLDER"),
+        app.add_option("--to", texts.to)->type_name("X1,X2,Y1,Y2"),
+        app.add_option("--frames", texts.frames)->type_name("N"),
+        app.add_option("--fps", texts.fps)->type_name("RATE"),
     };
     app.add_flag("--julia", texts.julia);
     app.add_flag("-h,--help", texts.help);
@@ -250,9 +331,15 @@ std::string UsageText() {
            "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture\n"
            "  quorrals-render [options] --probe X,Y            print what the configuration window shows for the\n"
            "                                                   mouse at client pixel (X, Y) of a window of that size\n"
+           "  quorrals-render [options] --movie FOLDER --to X1,X2,Y1,Y2 --frames N [--fps RATE]\n"
+           "                                                   a zoom from --view to --to: FOLDER/frame-000001.png ...,\n"
+           "                                                   and FOLDER/movie.mp4 when ffmpeg is installed; a run that\n"
+           "                                                   stopped goes on where it stopped (default 30 frames/s)\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
-           "  --size WxH           picture size, 1 to 65535 each (default 600x400)\n"
+           "  --size WxH           picture size, 1 to 2147483647 each; a BMP file holds at most 4 GiB\n"
+           "                       (default 600x400)\n"
+           "  --samples N          each pixel the average of N x N points inside it, 1 to 16 (default 1)\n"
            "  --detail N           iteration limit, 0 to 4294967295 (default 200)\n"
            "  --constant RE,IM     the constant C (default 0,0)\n"
            "  --julia              c is the constant alone; without it every point supplies its own c\n"

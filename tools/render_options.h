@@ -7,12 +7,20 @@
 #include "engine/settings.h"
 #include "tools/picture_file.h"
 
-enum class RenderAction { Render, Probe, Help };
+enum class RenderAction { Render, Probe, Movie, Help };
+
+// The largest side of a picture: what a PNG can hold.
+inline constexpr std::uint32_t kMaxPictureSide = 2147483647;
 
 struct RenderRequest {
     RenderAction action = RenderAction::Render;
     // ParseCommandLine sets engine Gdi, so that the picture holds display-order words 0x00RRGGBB.
+    // Its width and height are the probe's window; a picture's size is width and height below.
     ExplorerSettings settings;
+    std::uint32_t width = 600;
+    std::uint32_t height = 400;
+    // Each pixel the average of samples x samples sub-pixels; 1 is the plain picture.
+    std::uint32_t samples = 1;
     std::string outputPath;
     PictureFormat format = PictureFormat::Bmp;
     std::uint16_t probeX = 0;
@@ -21,6 +29,11 @@ struct RenderRequest {
     std::uint32_t threads = 0;
     // The escape kernel asked for with --kernel; empty for the fastest this processor runs.
     std::string kernel;
+    // A zoom movie from settings.bounds to movieEnd in `frames` PNG files in movieFolder.
+    std::string movieFolder;
+    ViewBounds movieEnd;
+    std::uint32_t frames = 0;
+    double framesPerSecond = 30.0;
 };
 
 // Exit codes of the tool.

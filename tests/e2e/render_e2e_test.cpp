@@ -1,7 +1,12 @@
 // Black-box tests of quorrals-render: the shipped program is run with a command line, and its exit
 // code, its output and the files it leaves are checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,15 +17,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/image.h"
 #include "engine/settings.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -59,7 +62,10 @@ protected:
     }
 
     // Runs the tool in the work folder; its output goes beside that folder.
-    Outcome Run(const std::vector<std::string>& args, const std::string& wrapper = "") {
+    // The wrapper runs the command line (script -qec for a terminal); shellSetUp comes before it
+    // (ulimit).
+    Outcome Run(const std::vector<std::string>& args, const std::string& wrapper = "",
+                const std::string& shellSetUp = "") {
         std::string command = ShellQuoted(QUORRALS_RENDER);
         for (const std::string& arg : args) {
             command += ' ';
@@ -68,7 +74,7 @@ protected:
         if (!wrapper.empty()) command = wrapper + " " + ShellQuoted(command) + " /dev/null";
         std::string line = "cd ";
         line += ShellQuoted(work.string());
-        line += " && " + command;
+        line += " && " + shellSetUp + command;
         line += " </dev/null >" + ShellQuoted((root / "out.txt").string());
         line += " 2>" + ShellQuoted((root / "err.txt").string());
         int status = std::system(line.c_str());
@@ -107,7 +113,11 @@ TEST_F(RenderTool, BadCommandLinesChangeNothing) {
         {"-o", "keep.bmp", "--view", "-2,1,1,-1"},
         {"-o", "keep.bmp", "--view", "-2,1,-1,1e999"},
         {"-o", "keep.bmp", "--size", "0x400"},
-        {"-o", "keep.bmp", "--size", "600x65536"},
+        {"-o", "keep.bmp", "--size", "600x2147483648"},
+        {"-o", "keep.bmp", "--samples", "17"},
+        {"--movie", "film", "--frames", "10"},
+        {"--movie", "film", "--to", "-1,0,-1,1", "--frames", "1"},
+        {"-o", "keep.bmp", "--frames", "10"},
         {"-o", "keep.bmp", "--size", "65535x65535"},
         {"-o", "keep.bmp", "--detail", "4294967296"},
         {"-o", "keep.bmp", "--detail", "12abc"},
@@ -216,31 +226,27 @@ TEST_F(RenderTool, BmpHoldsTheHeaderAndTheEnginesWords) {
 }
 
 TEST_F(RenderTool, PngDecodesToTheEnginesColours) {
+    // Three strips of rows, each its own deflate segment.
     ExplorerSettings settings;
-    settings.width = 90;
-    settings.height = 50;
-    Outcome outcome = Run({"--size", "90x50", "-o", "default.png"});
+    settings.width = 1500;
+    settings.height = 300;
+    Outcome outcome = Run({"--size", "1500x300", "--threads", "7", "-o", "default.png"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
-    std::vector<std::uint8_t> file = ReadBytes(work / "default.png");
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 3);
-    ASSERT_NE(rgb, nullptr);
-    EXPECT_EQ(width, 90);
-    EXPECT_EQ(height, 50);
-    EXPECT_EQ(channels, 3);
+    const DecodedPng png = DecodePng(ReadBytes(work / "default.png"));
+    ASSERT_EQ(png.problem, "");
+    EXPECT_EQ(png.width, 1500u);
+    EXPECT_EQ(png.height, 300u);
+    EXPECT_EQ(png.idatChunks, 3u);
     const std::vector<std::uint32_t> words = EngineWords(settings);
     std::size_t mismatches = 0;
-    for (int r = 0; r < height; ++r) {
-        for (int k = 0; k < width; ++k) {
-            const stbi_uc* p = rgb + 3 * (r * width + k);
-            const std::uint32_t word = words[static_cast<std::size_t>(height - 1 - r) * 90 + k];
+    for (std::uint32_t r = 0; r < png.height; ++r) {
+        for (std::uint32_t k = 0; k < png.width; ++k) {
+            const std::uint8_t* p = &png.rgb[3 * (std::size_t{r} * png.width + k)];
+            const std::uint32_t word = words[std::size_t{png.height - 1 - r} * png.width + k];
             mismatches += (std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]) != word;
         }
     }
-    stbi_image_free(rgb);
     EXPECT_EQ(mismatches, 0u);
 }
 
@@ -281,6 +287,152 @@ TEST_F(RenderTool, LongRenderShowsAProgressBarOnATerminalOnly) {
     // script puts the terminal's output on its standard output.
     EXPECT_NE(terminal.out.find("\r["), std::string::npos) << terminal.out;
     EXPECT_NE(terminal.out.find("] 100%"), std::string::npos) << terminal.out;
+}
+
+// A small file system of its own, to fill up; unmounted at the end.
+class TinyFileSystem {
+public:
+    explicit TinyFileSystem(const fs::path& folder) : folder(folder) {
+        fs::create_directories(folder);
+        const std::string command = "mount -t tmpfs -o size=100k tmpfs " + ShellQuoted(folder.string()) + " 2>/dev/null";
+        mounted = std::system(command.c_str()) == 0;
+    }
+    ~TinyFileSystem() {
+        if (mounted) std::system(("umount " + ShellQuoted(folder.string())).c_str());
+    }
+    // Fills the file system with a file of its own until `left` bytes are free.
+    void FillUpTo(std::size_t left) const {
+        struct statvfs space {};
+        ASSERT_EQ(statvfs(folder.c_str(), &space), 0);
+        const std::size_t free = std::size_t{space.f_bavail} * space.f_frsize;
+        ASSERT_GE(free, left);
+        std::ofstream(folder / "filler", std::ios::binary) << std::string(free - left, 'f');
+    }
+    fs::path folder;
+    bool mounted = false;
+};
+
+TEST_F(RenderTool, FullDiskFailsWithItsReasonAndKeepsTheOldFile) {
+    TinyFileSystem tiny(work / "tiny");
+    if (!tiny.mounted) GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Case {
+        const char* name;
+        const char* size;  // a new file of about 24 KB
+    };
+    for (const Case& c : {Case{"existing.png", "300x200"}, Case{"existing.bmp", "120x50"}}) {
+        const std::string path = std::string("tiny/") + c.name;
+        ASSERT_EQ(Run({"--size", "30x20", "-o", path}).exitCode, 0);
+        const std::vector<std::uint8_t> old = ReadBytes(work / path);
+        const std::vector<std::string> args = {"--view", "-0.75,-0.7,0.1,0.13", "--size", c.size, "--detail", "1000", "-o"};
+        std::vector<std::string> probe = args;
+        probe.push_back("probe");
+        probe.back() += c.name;
+        ASSERT_EQ(Run(probe).exitCode, 0);
+        // Room for all of the new file but its last partial page, so that only the end fails.
+        const std::size_t size = fs::file_size(work / probe.back());
+        fs::remove(work / probe.back());
+        fs::remove(work / "tiny/filler");
+        tiny.FillUpTo(size % 4096 == 0 ? size - 4096 : size / 4096 * 4096);
+        std::vector<std::string> replace = args;
+        replace.push_back(path);
+        Outcome outcome = Run(replace);
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        EXPECT_EQ(outcome.err, "quorrals-render: cannot write '" + path + "': No space left on device\n");
+        EXPECT_EQ(ReadBytes(work / path), old) << c.name;
+    }
+    EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"tiny", "tiny/existing.bmp", "tiny/existing.png", "tiny/filler"}));
+}
+
+TEST_F(RenderTool, LongNamesAreWrittenAndReplaced) {
+    // 255 bytes is the longest name of a folder entry.
+    for (std::size_t length : {242, 243, 250, 255}) {
+        const std::string name = std::string(length - 4, 'n') + ".png";
+        for (int round = 0; round < 2; ++round) {
+            Outcome outcome = Run({"--size", "40x30", "-o", name});
+            EXPECT_EQ(outcome.exitCode, 0) << length << ": " << outcome.err;
+        }
+        EXPECT_EQ(DecodePng(ReadBytes(work / name)).problem, "") << length;
+        EXPECT_EQ(FilesInWork(), std::vector<std::string>{name}) << length;
+        fs::remove(work / name);
+    }
+}
+
+TEST_F(RenderTool, ReplacedFileKeepsItsPermissions) {
+    for (mode_t mode : {0600, 0640, 0755}) {
+        std::ofstream(work / "kept.bmp") << "older";
+        ASSERT_EQ(chmod((work / "kept.bmp").c_str(), mode), 0);
+        ASSERT_EQ(Run({"--size", "8x8", "-o", "kept.bmp"}).exitCode, 0);
+        struct stat status {};
+        ASSERT_EQ(stat((work / "kept.bmp").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(status.st_size, 54 + 4 * 64);
+    }
+}
+
+TEST_F(RenderTool, RunningOutOfMemoryEndsCleanly) {
+    if (!QUORRALS_E2E_ADDRESS_LIMITS) GTEST_SKIP() << "a sanitizer build cannot run within an address-space limit";
+    // Far more than the strips in flight need, far less than the whole picture.
+    Outcome enough = Run({"--size", "13000x13000", "--detail", "0", "-o", "big.png"}, "", "ulimit -v 1500000; ");
+    EXPECT_EQ(enough.exitCode, 0) << enough.err;
+    // Decoding half a gigabyte of pixels would cost more than the test: the whole file is there.
+    const std::vector<std::uint8_t> big = ReadBytes(work / "big.png");
+    ASSERT_GT(big.size(), 12u);
+    EXPECT_EQ(std::string(big.end() - 8, big.end() - 4), "IEND");
+    fs::remove(work / "big.png");
+    // Too little for anything much: a message and no file, or (with fewer threads to start) a
+    // complete picture; never an abort.
+    for (const char* name : {"small.png", "small.bmp"}) {
+        Outcome starved = Run({"--size", "13000x13000", "--detail", "0", "-o", name}, "", "ulimit -v 20000; ");
+        if (starved.exitCode == 1) {
+            EXPECT_EQ(starved.err, std::string("quorrals-render: not enough memory to write '") + name + "'\n");
+            EXPECT_TRUE(FilesInWork().empty()) << name;
+        } else {
+            EXPECT_EQ(starved.exitCode, 0) << name << ": " << starved.err;
+            fs::remove(work / name);
+        }
+    }
+}
+
+// Starts the renderer in the work folder and returns its process id.
+pid_t StartRender(const fs::path& work, const std::vector<std::string>& args) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(work.c_str()) != 0) _exit(127);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        std::vector<char*> argv;
+        std::string program = QUORRALS_RENDER;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        std::ofstream(work / "old.png") << "the old picture";
+        // Inside the set, where every pixel takes the whole detail: it runs until stopped.
+        const pid_t child = StartRender(work, {"--view", "-0.1,0.1,-0.1,0.1", "--detail", "4000000000", "--size",
+                                               "2000x2000", "--threads", "2", "-o", "old.png"});
+        ASSERT_GT(child, 0);
+        bool started = false;
+        for (int wait = 0; wait < 500 && !started; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            started = FilesInWork().size() == 2;
+        }
+        EXPECT_TRUE(started) << "no temporary file appeared";
+        kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber << ": " << status;
+        EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.png"}) << signalNumber;
+        EXPECT_EQ(ReadText(work / "old.png"), "the old picture");
+    }
 }
 
 }  // namespace

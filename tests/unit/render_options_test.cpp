@@ -59,6 +59,27 @@ TEST(RenderOptions, ReadsEveryOption) {
     EXPECT_EQ(r.threads, 7u);
 }
 
+TEST(RenderOptions, ReadsPostersSamplesAndMovies) {
+    ParsedCommandLine parsed = Parse({"--size", "40000x26667", "--samples", "16", "-o", "poster.png"});
+    ASSERT_EQ(parsed.problem, "");
+    EXPECT_EQ(parsed.request.width, 40000u);
+    EXPECT_EQ(parsed.request.height, 26667u);
+    EXPECT_EQ(parsed.request.samples, 16u);
+    EXPECT_EQ(Parse({"--size", "2147483647x2147483647", "-o", "x.png"}).problem, "");
+
+    parsed = Parse({"--movie", "seahorse", "--to", "-0.7460,-0.7425,0.1305,0.13283", "--frames", "900", "--fps", "29.97"});
+    ASSERT_EQ(parsed.problem, "");
+    const RenderRequest& r = parsed.request;
+    EXPECT_EQ(r.action, RenderAction::Movie);
+    EXPECT_EQ(r.format, PictureFormat::Png);
+    EXPECT_EQ(r.movieFolder, "seahorse");
+    EXPECT_EQ(r.movieEnd.x1, -0.7460);
+    EXPECT_EQ(r.movieEnd.y2, 0.13283);
+    EXPECT_EQ(r.frames, 900u);
+    EXPECT_EQ(r.framesPerSecond, 29.97);
+    EXPECT_EQ(Parse({"--movie", "m", "--to", "-1,0,-1,1", "--frames", "2"}).request.framesPerSecond, 30.0);
+}
+
 TEST(RenderOptions, ReadsTheKernelsThisProcessorRuns) {
     for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
         ParsedCommandLine parsed = Parse({"--kernel", kernel.name, "-o", "x.bmp"});
@@ -102,7 +123,8 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
     };
     const Case cases[] = {
         {{}, "give -o"},
-        {{"-o", "x.bmp", "--probe", "1,1"}, "-o and --probe"},
+        {{"-o", "x.bmp", "--probe", "1,1"}, "-o, --probe and --movie cannot"},
+        {{"-o", "x.bmp", "--movie", "m"}, "-o, --probe and --movie cannot"},
         {{"-o", "x.jpg"}, "-o: "},
         {{"-o", ".bmp"}, "-o: "},
         {{"-o", "x.bmp.txt"}, "-o: "},
@@ -123,12 +145,25 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"--view", "2,1,-1,1", "-o", "x.bmp"}, "--view: X1 must be below X2"},
         {{"--view", "-2,1,1,1", "-o", "x.bmp"}, "--view: Y1 must be below Y2"},
         {{"--size", "0x400", "-o", "x.bmp"}, "--size: "},
-        {{"--size", "600x65536", "-o", "x.bmp"}, "--size: "},
+        {{"--size", "600x2147483648", "-o", "x.png"}, "--size: "},
         {{"--size", "600", "-o", "x.bmp"}, "--size: "},
         {{"--size", "+600x400", "-o", "x.bmp"}, "--size: "},
         {{"--size", "600x400x1", "-o", "x.bmp"}, "--size: "},
         {{"--size", "65535x65535", "-o", "x.bmp"}, "a 65535x65535 picture does not fit in a BMP"},
-        {{"--size", "65535x65535", "-o", "x.png"}, "a 65535x65535 picture is too large for the PNG"},
+        {{"--size", "65536x1", "--probe", "0,0"}, "--probe: the window is at most 65535x65535"},
+        {{"--samples", "0", "-o", "x.png"}, "--samples: expected"},
+        {{"--samples", "17", "-o", "x.png"}, "--samples: expected"},
+        {{"--samples", "3", "--size", "2147483647x1", "-o", "x.png"}, "--samples: 3 x 3 samples"},
+        {{"--movie", "", "--to", "-1,0,-1,1", "--frames", "5"}, "--movie: expected a folder"},
+        {{"--movie", "m", "--frames", "5"}, "--movie needs --to"},
+        {{"--movie", "m", "--to", "-1,0,-1,1"}, "--movie needs --frames"},
+        {{"--movie", "m", "--to", "-1,0,-1", "--frames", "5"}, "--to: expected"},
+        {{"--movie", "m", "--to", "0,-1,-1,1", "--frames", "5"}, "--to: X1 must be below X2"},
+        {{"--movie", "m", "--to", "-2,1,-3,3", "--frames", "5"}, "--to: the end view must be wider or narrower"},
+        {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "1"}, "--frames: expected"},
+        {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "5", "--fps", "0"}, "--fps: expected"},
+        {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "5", "--fps", "1001"}, "--fps: expected"},
+        {{"-o", "x.png", "--to", "-1,0,-1,1"}, "--to belongs to --movie"},
         {{"--detail", "4294967296", "-o", "x.bmp"}, "--detail: "},
         {{"--detail", "-1", "-o", "x.bmp"}, "--detail: "},
         {{"--detail", "2.5", "-o", "x.bmp"}, "--detail: "},

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Posters, smooth pictures and MPI, measured side by side in one run:
+#  - a gigapixel PNG (40000x26667) of the default view: peak memory, and wall time against the same
+#    picture written as BMP to a RAM disk;
+#  - --samples 3 against --samples 1 on the same view;
+#  - quorrals-render-mpi with 4 ranks of 3 threads against 1 rank of 3 threads on a deep view,
+#    and whether both files are the same bytes.
+#   bench/poster_bench.sh [BIN_DIR]      (default build/native/bin)
+# GIGA=WxH picks another poster size; REPEATS (default 1) the runs of each, the least time kept.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$here/build/native/bin}
+timer=/usr/bin/time
+[ -x "$timer" ] || { echo "GNU time is missing (Debian: time)" >&2; exit 1; }
+parent=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && parent=/dev/shm
+work=$(mktemp -d -p "$parent")
+trap 'rm -rf "$work"' EXIT
+repeats=${REPEATS:-1}
+giga=${GIGA:-40000x26667}
+
+# The least seconds and the peak resident kilobytes of REPEATS runs: "SECONDS KB".
+measure() {
+  local best=""
+  for _ in $(seq 1 "$repeats"); do
+    "$timer" -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
+      echo "failed: $* ($(cat "$work/err.txt"))" >&2
+      exit 1
+    }
+    best=$(awk -v best="$best" '{ if (best == "" || $1 < substr(best, 1, index(best, " ") - 1) + 0) print $1, $2; else print best }' "$work/time.txt")
+  done
+  echo "$best"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }'; }
+
+read -r png_time png_peak < <(measure "$bin/quorrals-render" --size "$giga" -o "$work/giga.png")
+rm -f "$work/giga.png"
+read -r bmp_time bmp_peak < <(measure "$bin/quorrals-render" --size "$giga" -o "$work/giga.bmp")
+rm -f "$work/giga.bmp"
+echo "poster $giga, default view, $(nproc) threads, files in $parent:"
+printf '  PNG %7ss  peak %5s MiB\n  BMP %7ss  peak %5s MiB\n  PNG / BMP time %s\n' \
+  "$png_time" "$((png_peak / 1024))" "$bmp_time" "$((bmp_peak / 1024))" "$(ratio "$png_time" "$bmp_time")"
+
+smooth=(--view -0.7460,-0.7425,0.1305,0.13283 --detail 2000 --size 2000x1333)
+read -r one _ < <(measure "$bin/quorrals-render" "${smooth[@]}" --samples 1 -o "$work/s1.png")
+read -r three _ < <(measure "$bin/quorrals-render" "${smooth[@]}" --samples 3 -o "$work/s3.png")
+echo "samples, seahorse valley 2000x1333 detail 2000:"
+printf '  --samples 1 %7ss\n  --samples 3 %7ss   %s\n' "$one" "$three" "$(ratio "$three" "$one")"
+
+if [ -x "$bin/quorrals-render-mpi" ] && command -v mpirun >/dev/null; then
+  mpi=(mpirun --oversubscribe --bind-to none)
+  [ "$(id -u)" -eq 0 ] && mpi+=(--allow-run-as-root)
+  deep=(--view -0.743643887,-0.743643857,0.131825894,0.131825914 --detail 20000 --size 1200x800 --threads 3)
+  read -r single _ < <(measure "${mpi[@]}" -n 1 "$bin/quorrals-render-mpi" "${deep[@]}" -o "$work/one.png")
+  read -r four _ < <(measure "${mpi[@]}" -n 4 "$bin/quorrals-render-mpi" "${deep[@]}" -o "$work/four.png")
+  same=different
+  cmp -s "$work/one.png" "$work/four.png" && same=identical
+  echo "MPI, deep view 1200x800 detail 20000, 3 threads a rank:"
+  printf '  1 rank  %7ss\n  4 ranks %7ss   %s faster, files %s\n' "$single" "$four" "$(ratio "$single" "$four")" "$same"
+fi

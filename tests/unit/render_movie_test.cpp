@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <cstdint>
+#include <vector>
+
+#include "tools/movie_run.h"
+#include "tools/supersample.h"
+#include "tools/zoom_movie.h"
+
+namespace {
+
+TEST(ZoomMovie, FirstFrameIsTheStartAndLastTheEnd) {
+    const ZoomMovie movie{{-2.0, 1.0, -1.0, 1.0}, {-0.7460, -0.7425, 0.1305, 0.13283}, 300};
+    ASSERT_EQ(ZoomMovieProblem(movie), "");
+    const ViewBounds first = ZoomMovieFrame(movie, 0);
+    EXPECT_EQ(first.x1, -2.0);
+    EXPECT_EQ(first.x2, 1.0);
+    EXPECT_EQ(first.y1, -1.0);
+    EXPECT_EQ(first.y2, 1.0);
+    // The last frame has the end's width and centre, and the start's aspect ratio.
+    const ViewBounds last = ZoomMovieFrame(movie, 299);
+    const double width = 0.0035;
+    EXPECT_NEAR(last.x1, -0.7460, width * 1e-9);
+    EXPECT_NEAR(last.x2, -0.7425, width * 1e-9);
+    EXPECT_NEAR((last.y1 + last.y2) / 2.0, (0.1305 + 0.13283) / 2.0, width * 1e-9);
+    EXPECT_NEAR((last.y2 - last.y1) / (last.x2 - last.x1), 2.0 / 3.0, 1e-9);
+}
+
+TEST(ZoomMovie, EveryFrameShrinksByTheSameFactorAboutOnePoint) {
+    const ZoomMovie movie{{-2.0, 1.0, -1.0, 1.0}, {-0.75, -0.74, 0.1, 0.11}, 50};
+    double previousWidth = 3.0;
+    const double q = FrameFactor(0.01 / 3.0, 49);
+    for (std::uint32_t n = 1; n < 50; ++n) {
+        const ViewBounds frame = ZoomMovieFrame(movie, n);
+        const double width = frame.x2 - frame.x1;
+        EXPECT_NEAR(width / previousWidth, q, 1e-12) << "frame " << n;
+        EXPECT_LT(frame.x1, frame.x2);
+        EXPECT_LT(frame.y1, frame.y2);
+        previousWidth = width;
+    }
+}
+
+TEST(ZoomMovie, ZoomingOutWorksToo) {
+    const ZoomMovie movie{{-0.75, -0.74, 0.1, 0.11}, {-2.0, 1.0, -1.5, 1.5}, 10};
+    ASSERT_EQ(ZoomMovieProblem(movie), "");
+    const ViewBounds last = ZoomMovieFrame(movie, 9);
+    EXPECT_NEAR(last.x1, -2.0, 1e-12);
+    EXPECT_NEAR(last.x2, 1.0, 1e-12);
+}
+
+TEST(ZoomMovie, FactorAndPowerAreExactWhereTheyCanBe) {
+    EXPECT_EQ(PowerOf(0.5, 10), 1.0 / 1024.0);
+    EXPECT_EQ(PowerOf(3.0, 0), 1.0);
+    EXPECT_EQ(FrameFactor(1.0 / 1024.0, 10), 0.5);
+    EXPECT_EQ(FrameFactor(4.0, 2), 2.0);
+    const double q = FrameFactor(1e-12, 1799);
+    EXPECT_NEAR(PowerOf(q, 1799) / 1e-12, 1.0, 1e-12);
+}
+
+TEST(ZoomMovie, ProblemsAreNamed) {
+    EXPECT_NE(ZoomMovieProblem({{-2, 1, -1, 1}, {-2, 1, -1, 1}, 10}), "");
+    EXPECT_NE(ZoomMovieProblem({{-2, 1, -1, 1}, {-1, 0, -1, 1}, 1}), "");
+}
+
+TEST(ZoomMovie, FrameNamesCountFromOne) {
+    EXPECT_EQ(MovieFrameName(0), "frame-000001.png");
+    EXPECT_EQ(MovieFrameName(999998), "frame-999999.png");
+    EXPECT_EQ(MovieFrameName(999999), "frame-1000000.png");
+}
+
+TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "quorrals-movie-run-test";
+    fs::remove_all(folder);
+    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 25.0};
+    std::vector<std::uint32_t> rendered;
+    bool diskFull = true;
+    const FrameRenderer render = [&](std::uint32_t n, const ViewBounds& bounds, const std::string& file) {
+        EXPECT_EQ(bounds.x1, ZoomMovieFrame(request.movie, n).x1);
+        if (n == 3 && diskFull) return std::string("disk full");
+        rendered.push_back(n);
+        std::ofstream(file) << n;
+        return std::string();
+    };
+    std::vector<std::uint32_t> progress;
+    const FrameOwner all = [](std::uint32_t) { return true; };
+    const FrameProgress count = [&](std::uint32_t done) { progress.push_back(done); };
+
+    MovieOutcome first = RunZoomMovie(request, all, render, count, nullptr);
+    EXPECT_EQ(first.problem, "disk full");
+    EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_FALSE(fs::exists(folder / "frame-000004.png"));
+
+    diskFull = false;
+    std::vector<std::string> encoded;
+    const VideoEncodeFunction encode = [&](const std::vector<std::string>& paths, double rate, const std::string& video) {
+        EXPECT_EQ(rate, 25.0);
+        EXPECT_EQ(fs::path(video), folder / "movie.mp4");
+        encoded = paths;
+        return std::string();
+    };
+    MovieOutcome second = RunZoomMovie(request, all, render, count, encode);
+    EXPECT_EQ(second.problem, "");
+    EXPECT_EQ(second.reused, 3u);
+    EXPECT_EQ(second.rendered, 2u);
+    EXPECT_TRUE(second.encoded);
+    ASSERT_EQ(encoded.size(), 5u);
+    EXPECT_EQ(fs::path(encoded[4]), folder / "frame-000005.png");
+    EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(progress, (std::vector<std::uint32_t>{1, 2, 3, 1, 2, 3, 4, 5}));
+    fs::remove_all(folder);
+}
+
+TEST(ZoomMovieRun, AProcessMakesOnlyItsOwnFramesAndEncodesThemAll) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "quorrals-movie-share-test";
+    fs::remove_all(folder);
+    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 30.0};
+    std::vector<std::uint32_t> rendered;
+    std::size_t encodedFrames = 0;
+    const MovieOutcome outcome = RunZoomMovie(
+        request, [](std::uint32_t n) { return n % 2 == 1; },
+        [&](std::uint32_t n, const ViewBounds&, const std::string&) {
+            rendered.push_back(n);
+            return std::string();
+        },
+        [](std::uint32_t) {},
+        [&](const std::vector<std::string>& paths, double, const std::string&) {
+            encodedFrames = paths.size();
+            return std::string();
+        });
+    EXPECT_EQ(rendered, (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(outcome.rendered, 2u);
+    EXPECT_EQ(encodedFrames, 5u);
+    fs::remove_all(folder);
+}
+
+TEST(ZoomMovieRun, AFileInTheWayOfTheFolderIsAProblem) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / "quorrals-movie-in-the-way";
+    std::ofstream(file) << "x";
+    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 2}, file.string(), 25.0};
+    const MovieOutcome outcome = RunZoomMovie(
+        request, [](std::uint32_t) { return true; },
+        [](std::uint32_t, const ViewBounds&, const std::string&) { return std::string(); },
+        [](std::uint32_t) {}, nullptr);
+    EXPECT_NE(outcome.problem.find("cannot make the folder"), std::string::npos) << outcome.problem;
+    fs::remove(file);
+}
+
+TEST(Supersample, OneSampleIsThePixelItself) {
+    const std::vector<std::uint32_t> row = {0x000080, 0x123456, 0, 0xFFFFFF};
+    std::vector<std::uint32_t> sums(12, 0), out(4);
+    AddSampleChannels(row.data(), 4, 1, sums.data());
+    AverageChannels(sums.data(), 4, 1, out.data());
+    EXPECT_EQ(out, row);
+}
+
+TEST(Supersample, ChannelsAverageWithHalvesRoundedUp) {
+    // Two output pixels of 2 x 2 samples: two sub-rows of four sub-pixels.
+    const std::vector<std::uint32_t> lower = {0xFF0000, 0x000000, 0x000001, 0x000001};
+    const std::vector<std::uint32_t> upper = {0x000000, 0x000000, 0x000001, 0x000002};
+    std::vector<std::uint32_t> sums(6, 0), out(2);
+    AddSampleChannels(lower.data(), 2, 2, sums.data());
+    AddSampleChannels(upper.data(), 2, 2, sums.data());
+    AverageChannels(sums.data(), 2, 2, out.data());
+    EXPECT_EQ(out[0], 0x400000u);  // (255 + 2) / 4 = 64
+    EXPECT_EQ(out[1], 0x000001u);  // (5 + 2) / 4 = 1
+    // The largest sums: 16 x 16 white samples stay white.
+    const std::vector<std::uint32_t> white(16, 0xFFFFFF);
+    std::vector<std::uint32_t> whiteSums(3, 0);
+    for (int b = 0; b < 16; ++b) AddSampleChannels(white.data(), 1, 16, whiteSums.data());
+    AverageChannels(whiteSums.data(), 1, 16, out.data());
+    EXPECT_EQ(out[0], 0xFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "tools/picture_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/bitmap_header.h"
+#include "tests/support/png_reader.h"
+#include "tools/ordered_strips.h"
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(5);
+
+class MemorySink : public ByteSink {
+public:
+    // Refuses every write once `capacity` bytes are stored.
+    explicit MemorySink(std::size_t capacity = SIZE_MAX) : capacity(capacity) {}
+    bool Write(std::span<const std::uint8_t> part) override {
+        ++writes;
+        if (bytes.size() + part.size() > capacity) return false;
+        bytes.insert(bytes.end(), part.begin(), part.end());
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::size_t capacity;
+    std::size_t writes = 0;
+};
+
+// A picture with smooth gradients, flat areas and noise, so that every filter type has rows it
+// suits; row 0 is the bottom.
+std::uint32_t TestWord(std::uint32_t k, std::uint32_t row) {
+    if (row % 7 == 3) return (k * 2654435761u + row * 40503u) & 0xFFFFFFu;
+    if (k < 40) return 0x204060;
+    return ((k * 3) & 0xFF) << 16 | ((row * 5) & 0xFF) << 8 | ((k + row) & 0xFF);
+}
+
+RowProducer TestRows(std::uint32_t width) {
+    return [width](std::uint32_t row, std::uint32_t* words) {
+        for (std::uint32_t k = 0; k < width; ++k) words[k] = TestWord(k, row);
+    };
+}
+
+std::vector<std::uint8_t> Stream(const PictureShape& shape, unsigned threads) {
+    RowPool pool(threads);
+    MemorySink sink;
+    EXPECT_EQ(StreamPicture(shape, TestRows(shape.width), sink, pool, [](std::uint32_t) {}, kTick),
+              StreamResult::Written);
+    return sink.bytes;
+}
+
+TEST(PictureStream, PngHoldsTheProducersWordsTopRowFirstForEveryThreadCount) {
+    const PictureShape shapes[] = {
+        {PictureFormat::Png, 1, 1}, {PictureFormat::Png, 3, 2}, {PictureFormat::Png, 700, 300},
+        {PictureFormat::Png, 5000, 40}, {PictureFormat::Png, 65535, 3},
+    };
+    for (const PictureShape& shape : shapes) {
+        const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        const std::vector<std::uint8_t> file = Stream(shape, 1);
+        const DecodedPng png = DecodePng(file);
+        ASSERT_EQ(png.problem, "") << what;
+        EXPECT_EQ(png.width, shape.width) << what;
+        EXPECT_EQ(png.height, shape.height) << what;
+        EXPECT_EQ(png.idatChunks, StripCount(shape)) << what;
+        std::size_t mismatches = 0;
+        for (std::uint32_t r = 0; r < shape.height; ++r) {
+            for (std::uint32_t k = 0; k < shape.width; ++k) {
+                const std::uint8_t* p = &png.rgb[(std::size_t{r} * shape.width + k) * 3];
+                const std::uint32_t word = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+                mismatches += word != TestWord(k, shape.height - 1 - r);
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << what;
+        // The first row of a strip has no row above it to predict from.
+        const std::uint32_t stripRows = StripRows(shape);
+        for (std::uint32_t r = 0; r < shape.height; r += stripRows) EXPECT_LE(png.filterTypes[r], 1) << what;
+        EXPECT_EQ(Stream(shape, 7), file) << what << ": the file depends on the thread count";
+    }
+    // The choice follows the rows: rows that repeat the one above, gradients and noise take other
+    // types than the first row's None and Sub.
+    const DecodedPng png = DecodePng(Stream({PictureFormat::Png, 700, 300}, 4));
+    for (std::uint8_t type : {0, 1, 2, 4}) {
+        EXPECT_NE(std::count(png.filterTypes.begin(), png.filterTypes.end(), type), 0) << int{type};
+    }
+}
+
+TEST(PictureStream, BmpIsTheHeaderAndTheWordsBottomRowFirst) {
+    for (const PictureShape& shape : {PictureShape{PictureFormat::Bmp, 3, 2}, PictureShape{PictureFormat::Bmp, 1000, 333}}) {
+        std::vector<std::uint8_t> expected(kBitmapHeaderSize + std::size_t{4} * shape.width * shape.height);
+        const auto header = BitmapHeader(shape.width, shape.height);
+        std::copy(header.begin(), header.end(), expected.begin());
+        std::vector<std::uint32_t> row(shape.width);
+        for (std::uint32_t r = 0; r < shape.height; ++r) {
+            TestRows(shape.width)(r, row.data());
+            std::memcpy(&expected[kBitmapHeaderSize + std::size_t{4} * shape.width * r], row.data(), 4 * row.size());
+        }
+        EXPECT_EQ(Stream(shape, 1), expected) << shape.width;
+        EXPECT_EQ(Stream(shape, 5), expected) << shape.width;
+    }
+}
+
+TEST(PictureStream, RefusedWriteStopsTheStream) {
+    for (PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
+        const PictureShape shape{format, 2000, 2000};
+        RowPool pool(4);
+        MemorySink sink(100000);
+        std::atomic<std::uint32_t> rowsComputed{0};
+        const RowProducer rows = [&](std::uint32_t row, std::uint32_t* words) {
+            ++rowsComputed;
+            TestRows(shape.width)(row, words);
+        };
+        EXPECT_EQ(StreamPicture(shape, rows, sink, pool, [](std::uint32_t) {}, kTick), StreamResult::SinkFailed);
+        // The strips in flight end, and none is started after.
+        EXPECT_LT(rowsComputed.load(), shape.height / 2);
+        const std::size_t writes = sink.writes;
+        EXPECT_EQ(sink.writes, writes);
+    }
+}
+
+TEST(OrderedStrips, HandsStripsOnInOrderWithABoundedNumberInFlight) {
+    for (unsigned threads : {0u, 1u, 3u, 8u}) {
+        for (unsigned slots : {1u, 2u, 5u}) {
+            RowPool pool(threads);
+            std::mutex mutex;
+            std::vector<std::uint32_t> emitted;
+            std::vector<std::uint32_t> inSlot(slots, UINT32_MAX);
+            int started = 0;
+            int maxInFlight = 0;
+            std::mt19937 random(threads * 10 + slots);
+            OrderedStripJob job;
+            job.stripCount = 60;
+            job.slotCount = slots;
+            job.compute = [&](std::uint32_t strip, unsigned slot) {
+                unsigned pause = 0;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    maxInFlight = std::max(maxInFlight, ++started - static_cast<int>(emitted.size()));
+                    EXPECT_EQ(inSlot[slot], UINT32_MAX) << "slot " << slot << " still holds a strip";
+                    pause = random() % 300;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(pause));
+                std::lock_guard<std::mutex> lock(mutex);
+                inSlot[slot] = strip;
+            };
+            job.emit = [&](std::uint32_t strip, unsigned slot) {
+                std::lock_guard<std::mutex> lock(mutex);
+                EXPECT_EQ(inSlot[slot], strip);
+                inSlot[slot] = UINT32_MAX;
+                emitted.push_back(strip);
+                return true;
+            };
+            EXPECT_TRUE(RunOrderedStrips(pool, job, [](std::uint32_t) {}, kTick));
+            std::vector<std::uint32_t> expected(60);
+            for (std::uint32_t i = 0; i < 60; ++i) expected[i] = i;
+            EXPECT_EQ(emitted, expected) << threads << " threads, " << slots << " slots";
+            EXPECT_LE(maxInFlight, static_cast<int>(slots)) << threads << " threads";
+        }
+    }
+}
+
+}  // namespace

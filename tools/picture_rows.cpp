@@ -1,0 +1,40 @@
+#include "tools/picture_rows.h"
+
+#include <algorithm>
+
+#include "engine/image.h"
+#include "tools/supersample.h"
+
+namespace {
+
+// Sub-pixels computed at a time; they and the channel sums live on the stack.
+constexpr std::uint32_t kSubPixelsPerPass = 1024;
+
+}  // namespace
+
+PictureRows::PictureRows(const ExplorerSettings& pictureSettings, std::uint32_t pictureWidth,
+                         std::uint32_t pictureHeight, std::uint32_t sampleCount)
+    : settings(pictureSettings),
+      width(pictureWidth),
+      samples(sampleCount),
+      mapping(pictureSettings.bounds, pictureWidth * sampleCount, pictureHeight * sampleCount) {}
+
+void PictureRows::Compute(std::uint32_t row, std::uint32_t* words) const {
+    if (samples == 1) {
+        ComputeImageRun(settings, mapping, row, 0, width, words);
+        return;
+    }
+    // Sub-pixel (k * N + a, row * N + b) lies in pixel (k, row).
+    const std::uint32_t pixelsPerPass = kSubPixelsPerPass / samples;
+    std::uint32_t subPixels[kSubPixelsPerPass];
+    std::uint32_t sums[3 * kSubPixelsPerPass];
+    for (std::uint32_t first = 0; first < width; first += pixelsPerPass) {
+        const std::uint32_t pixels = std::min(pixelsPerPass, width - first);
+        std::fill(sums, sums + 3 * pixels, 0u);
+        for (std::uint32_t b = 0; b < samples; ++b) {
+            ComputeImageRun(settings, mapping, row * samples + b, first * samples, pixels * samples, subPixels);
+            AddSampleChannels(subPixels, pixels, samples, sums);
+        }
+        AverageChannels(sums, pixels, samples, words + first);
+    }
+}

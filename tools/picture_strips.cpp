@@ -1,0 +1,94 @@
+#include "tools/picture_strips.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/bitmap_header.h"
+
+namespace {
+
+// Bytes of file data a strip aims at: large enough that the threads rarely meet, small enough
+// that a few strips per thread stay far below the memory of one picture.
+constexpr std::size_t kStripBytes = std::size_t{512} * 1024;
+constexpr std::uint32_t kMaxStripRows = 256;
+
+template <typename T>
+std::unique_ptr<T[]> TryAllocate(std::size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+}  // namespace
+
+std::uint32_t StripRows(const PictureShape& shape) {
+    const std::size_t rowBytes = shape.format == PictureFormat::Bmp ? std::size_t{4} * shape.width
+                                                                     : std::size_t{3} * shape.width + 1;
+    const std::size_t rows = std::clamp<std::size_t>(kStripBytes / rowBytes, 1, kMaxStripRows);
+    return static_cast<std::uint32_t>(std::min<std::size_t>(rows, std::max(shape.height, 1u)));
+}
+
+std::uint32_t StripCount(const PictureShape& shape) {
+    const std::uint32_t rows = StripRows(shape);
+    return shape.height / rows + (shape.height % rows != 0);
+}
+
+StripEncoder::StripEncoder(const PictureShape& pictureShape)
+    : shape(pictureShape), stripRows(StripRows(pictureShape)) {}
+
+bool StripEncoder::Prepare() {
+    words = TryAllocate<std::uint32_t>(std::size_t{shape.width} * stripRows);
+    if (!words) return false;
+    if (shape.format == PictureFormat::Bmp) return true;
+    rowStarts = TryAllocate<const std::uint32_t*>(stripRows);
+    return rowStarts && png.Prepare(shape.width, stripRows);
+}
+
+bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip) {
+    const std::uint32_t first = strip * stripRows;
+    rowCount = std::min(stripRows, shape.height - first);
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        std::uint32_t* target = words.get() + std::size_t{r} * shape.width;
+        // A BMP stores the bottom row first, which is row 0; a PNG the top row.
+        rows(shape.format == PictureFormat::Bmp ? first + r : shape.height - 1 - (first + r), target);
+        if (rowStarts) rowStarts[r] = target;
+    }
+    if (shape.format == PictureFormat::Bmp) return true;
+    return png.Encode({rowStarts.get(), rowCount}, first + rowCount == shape.height);
+}
+
+StripData StripEncoder::Data() const {
+    if (shape.format == PictureFormat::Bmp) {
+        return {{reinterpret_cast<const std::uint8_t*>(words.get()), std::size_t{4} * shape.width * rowCount}, 1, 0};
+    }
+    return {png.Deflated(), png.FilteredAdler(), png.FilteredSize()};
+}
+
+StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fileSink)
+    : shape(pictureShape), sink(fileSink), stripCount(StripCount(pictureShape)) {}
+
+bool StripFileWriter::Begin() {
+    if (shape.format == PictureFormat::Bmp) return sink.Write(BitmapHeader(shape.width, shape.height));
+    return sink.Write(PngHead(shape.width, shape.height));
+}
+
+bool StripFileWriter::Add(const StripData& strip) {
+    const bool first = added == 0;
+    const bool last = ++added == stripCount;
+    if (shape.format == PictureFormat::Bmp) return sink.Write(strip.bytes);
+    adler = CombineAdler(adler, strip.filteredAdler, static_cast<std::size_t>(strip.filteredSize));
+    const auto zlibHeader = ZlibStreamHeader();
+    const auto checksum = BigEndian(adler);
+    const std::span<const std::uint8_t> head = first ? std::span<const std::uint8_t>(zlibHeader) : std::span<const std::uint8_t>();
+    const std::span<const std::uint8_t> tail = last ? std::span<const std::uint8_t>(checksum) : std::span<const std::uint8_t>();
+    const auto length = BigEndian(static_cast<std::uint32_t>(head.size() + strip.bytes.size() + tail.size()));
+    const std::uint8_t type[4] = {'I', 'D', 'A', 'T'};
+    std::uint32_t crc = ContinueCrc(0, type);
+    for (auto part : {head, strip.bytes, tail}) crc = ContinueCrc(crc, part);
+    const auto crcBytes = BigEndian(crc);
+    return sink.Write(length) && sink.Write(type) && sink.Write(head) && sink.Write(strip.bytes) &&
+           sink.Write(tail) && sink.Write(crcBytes);
+}
+
+bool StripFileWriter::End() {
+    if (shape.format == PictureFormat::Bmp) return true;
+    return sink.Write(PngTail());
+}

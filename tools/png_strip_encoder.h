@@ -1,0 +1,77 @@
+// PNG pieces written strip by strip: the rows of each strip are filtered and deflated on their own,
+// as one segment of raw deflate data that ends on a byte boundary (a sync flush; the last strip ends
+// the stream), so that segments made in parallel join into one zlib stream in file order.
+//
+// Filters: each row takes the filter type whose output has the least sum of absolute values (the
+// bytes read as signed), ties going to the lower type; the first row of a strip chooses between None
+// and Sub only, since the row above it belongs to another strip. The choice depends on the picture
+// and its width alone, never on the number of threads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// Every segment is deflated with runs only (zlib's Z_RLE), which keeps up with the loop: on our
+// pictures, with their long runs of one colour after filtering, it makes files about a tenth
+// larger than zlib's default level in under a third of the time.
+inline constexpr int kPngCompressionLevel = 1;
+
+// The signature and the IHDR chunk of an 8-bit RGB picture, not interlaced.
+std::vector<std::uint8_t> PngHead(std::uint32_t width, std::uint32_t height);
+// The IEND chunk.
+std::array<std::uint8_t, 12> PngTail();
+// The two bytes that open the zlib stream of the IDAT data (32 KiB window, fastest level).
+std::array<std::uint8_t, 2> ZlibStreamHeader();
+
+// Filtered, deflated rows of one strip; one encoder is reused for strip after strip.
+class PngStripEncoder {
+public:
+    PngStripEncoder();
+    ~PngStripEncoder();
+    PngStripEncoder(const PngStripEncoder&) = delete;
+    PngStripEncoder& operator=(const PngStripEncoder&) = delete;
+
+    // Makes room for strips of up to maxRows rows of this width; false when memory ran out.
+    bool Prepare(std::uint32_t width, std::uint32_t maxRows);
+
+    // Filters and deflates the rows, each `width` words 0x00RRGGBB given top row first; `last` ends
+    // the stream. False when zlib failed (then the output is not to be used).
+    bool Encode(std::span<const std::uint32_t* const> rows, bool last);
+
+    std::span<const std::uint8_t> Deflated() const { return {output.get(), outputSize}; }
+    // The Adler-32 checksum and the length of the filtered bytes the segment holds.
+    std::uint32_t FilteredAdler() const { return adler; }
+    std::size_t FilteredSize() const { return filteredSize; }
+
+private:
+    void FilterRow(const std::uint32_t* words, bool hasRowAbove, std::uint8_t* target);
+
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater;
+    std::uint32_t width = 0;
+    std::size_t rowBytes = 0;
+    // The current and the previous row as RGB bytes, and the five filtered versions of the row.
+    std::unique_ptr<std::uint8_t[]> rgb;
+    std::unique_ptr<std::uint8_t[]> rgbAbove;
+    std::unique_ptr<std::uint8_t[]> candidates;
+    std::unique_ptr<std::uint8_t[]> filtered;
+    std::size_t filteredCapacity = 0;
+    std::size_t filteredSize = 0;
+    std::unique_ptr<std::uint8_t[]> output;
+    std::size_t outputCapacity = 0;
+    std::size_t outputSize = 0;
+    std::uint32_t adler = 1;
+};
+
+// The Adler-32 of two pieces joined, from theirs and the second one's length.
+std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_t secondLength);
+
+// The CRC-32 of a PNG chunk's type and data, continued over more data.
+std::uint32_t ContinueCrc(std::uint32_t crc, std::span<const std::uint8_t> bytes);
+
+// A 32-bit value big-endian, as PNG stores it.
+std::array<std::uint8_t, 4> BigEndian(std::uint32_t value);

@@ -1,0 +1,177 @@
+// The renderer's run: the explorer's picture of any view and size as a BMP or PNG file, a zoom
+// movie, or the configuration window's read-out of one pixel.
+#include "tools/render_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/row_pool.h"
+#include "tools/command_line.h"
+#include "tools/movie_run.h"
+#include "tools/picture_rows.h"
+#include "tools/picture_stream.h"
+#include "tools/probe_report.h"
+#include "tools/progress_bar.h"
+#include "tools/render_options.h"
+#include "tools/replacing_file.h"
+#include "tools/terminal.h"
+#include "tools/video_encoder.h"
+
+namespace {
+
+constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+constexpr auto kProgressTick = std::chrono::milliseconds(100);
+
+int Fail(int exitCode, const std::string& problem) {
+    std::fprintf(stderr, "quorrals-render: %s\n", problem.c_str());
+    return exitCode;
+}
+
+unsigned ThreadCountFor(const RenderRequest& request, std::uint32_t strips) {
+    unsigned threads = request.threads;
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = 1;
+    // More threads than strips would only wait.
+    return threads < strips ? threads : strips;
+}
+
+// A progress bar on standard error, when that is a terminal.
+class TerminalProgress {
+public:
+    TerminalProgress(std::uint32_t total, bool shown)
+        : terminal(shown && StandardErrorIsTerminal()), bar(total, kProgressDelay), start(std::chrono::steady_clock::now()) {}
+    ~TerminalProgress() {
+        if (terminal) std::fputs(bar.Finish().c_str(), stderr);
+    }
+
+    void Update(std::uint32_t done) {
+        if (!terminal) return;
+        std::fputs(bar.Update(done, std::chrono::steady_clock::now() - start).c_str(), stderr);
+    }
+
+private:
+    bool terminal;
+    ProgressBar bar;
+    std::chrono::steady_clock::time_point start;
+};
+
+int Render(const RenderRequest& request, const RenderDistribution& distribution) {
+    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    RowPool pool(ThreadCountFor(request, strips));
+    std::string problem;
+    {
+        TerminalProgress progress(strips, distribution.IsLeader());
+        problem = distribution.WritePicture(request, request.settings, request.outputPath, pool,
+                                            [&](std::uint32_t done) { progress.Update(done); });
+    }
+    return problem.empty() ? kExitSuccess : Fail(kExitFailure, problem);
+}
+
+// The frames one after another, each on all threads; the bar counts frames.
+int RenderMovie(const RenderRequest& request, const RenderDistribution& distribution) {
+    RowPool pool(ThreadCountFor(request, StripCount({request.format, request.width, request.height})));
+    const MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
+                             request.framesPerSecond};
+    MovieOutcome outcome;
+    {
+        TerminalProgress progress(request.frames, distribution.IsLeader());
+        const FrameRenderer render = [&](std::uint32_t, const ViewBounds& bounds, const std::string& path) {
+            ExplorerSettings settings = request.settings;
+            settings.bounds = bounds;
+            return distribution.WriteOwnPicture(request, settings, path, pool, [](std::uint32_t) {});
+        };
+        // The video is made once, by the leader, when every process has its frames on disk.
+        VideoEncodeFunction encode = [&](const std::vector<std::string>& paths, double rate, const std::string& video) {
+            distribution.WaitForAll();
+            if (!distribution.IsLeader() || !VideoEncoderAvailable()) return std::string();
+            return EncodeVideo(paths, rate, video);
+        };
+        outcome = RunZoomMovie(
+            movie, [&](std::uint32_t n) { return distribution.OwnsFrame(n); }, render,
+            [&](std::uint32_t done) { progress.Update(done); }, encode);
+    }
+    if (!outcome.problem.empty()) return Fail(kExitFailure, outcome.problem);
+    const std::uint32_t reused = distribution.SumOverAll(outcome.reused);
+    if (!distribution.IsLeader()) return kExitSuccess;
+    std::fprintf(stderr, "quorrals-render: %u frames in '%s', %u of them from an earlier run%s\n", request.frames,
+                 request.movieFolder.c_str(), reused,
+                 VideoEncoderAvailable() ? ", and movie.mp4" : "; no ffmpeg found, so no movie.mp4");
+    return kExitSuccess;
+}
+
+}  // namespace
+
+namespace {
+
+std::string StreamProblem(StreamResult result, const ReplacingFile& file, const std::string& path) {
+    switch (result) {
+        case StreamResult::Written:
+            return "";
+        case StreamResult::SinkFailed:
+            return file.WriteProblem();
+        case StreamResult::OutOfMemory:
+            return "not enough memory to write '" + path + "'";
+        case StreamResult::EncoderFailed:
+            return "cannot compress the picture for '" + path + "'";
+    }
+    return "cannot write '" + path + "'";
+}
+
+}  // namespace
+
+// Writes the picture of these settings (the request's size, samples and format) to path, in full
+// or not at all. progress(stripsDone) is called about every tick.
+std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, const ExplorerSettings& settings,
+                                                const std::string& path, RowPool& pool,
+                                                const std::function<void(std::uint32_t)>& progress) {
+    const PictureShape shape{request.format, request.width, request.height};
+    ReplacingFile file;
+    if (std::string problem = file.Create(path); !problem.empty()) return problem;
+    const PictureRows rows(settings, request.width, request.height, request.samples);
+    const StreamResult result = StreamPicture(
+        shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool, progress,
+        kProgressTick);
+    std::string problem = StreamProblem(result, file, path);
+    return problem.empty() ? file.Commit() : problem;
+}
+
+std::string RenderDistribution::WritePicture(const RenderRequest& request, const ExplorerSettings& settings,
+                                             const std::string& path, RowPool& pool,
+                                             const std::function<void(std::uint32_t)>& progress) const {
+    return WriteOwnPicture(request, settings, path, pool, progress);
+}
+
+int RunRenderProgram(int argc, char** argv, const RenderDistribution& distribution) {
+    UseUtf8Console();
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
+    // Every rank of a job reads the same command line; one of them says what is wrong with it.
+    if (!parsed.problem.empty()) return distribution.IsLeader() ? Fail(kExitUsage, parsed.problem) : kExitUsage;
+    const RenderRequest& request = parsed.request;
+    // The name was checked with the command line.
+    if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
+    switch (request.action) {
+        case RenderAction::Help:
+            if (distribution.IsLeader()) std::fputs(UsageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        case RenderAction::Probe:
+            if (distribution.IsLeader()) {
+                std::fputs(ProbeReport(request.settings, request.probeX, request.probeY).c_str(), stdout);
+            }
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        case RenderAction::Render:
+            return Render(request, distribution);
+        case RenderAction::Movie:
+            return RenderMovie(request, distribution);
+    }
+    return kExitFailure;
+}
+

@@ -1,0 +1,40 @@
+// The renderer's run, shared by the program that works alone and the one that works as one rank of
+// an MPI job: both read the same command line and make the same files, byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/row_pool.h"
+#include "engine/settings.h"
+#include "tools/render_options.h"
+
+// How the work of a run is shared. This base does everything in this process; the MPI program
+// shares a picture's strips and a movie's frames out over the ranks.
+class RenderDistribution {
+public:
+    virtual ~RenderDistribution() = default;
+
+    // Writes the picture of these settings (the request's size, samples and format) to path, in
+    // full or not at all, calling progress(stripsDone) about every tick. The problem, or empty.
+    virtual std::string WritePicture(const RenderRequest& request, const ExplorerSettings& settings,
+                                     const std::string& path, RowPool& pool,
+                                     const std::function<void(std::uint32_t)>& progress) const;
+    // Whether this process renders frame n of a movie (each frame is made whole by one process).
+    virtual bool OwnsFrame(std::uint32_t) const { return true; }
+    // Whether this process shows progress, writes the picture file and makes the video.
+    virtual bool IsLeader() const { return true; }
+    // Returns once every process has come here.
+    virtual void WaitForAll() const {}
+    // The sum of every process's value; each process calls it.
+    virtual std::uint32_t SumOverAll(std::uint32_t value) const { return value; }
+
+    // The picture made by this process alone.
+    static std::string WriteOwnPicture(const RenderRequest& request, const ExplorerSettings& settings,
+                                       const std::string& path, RowPool& pool,
+                                       const std::function<void(std::uint32_t)>& progress);
+};
+
+// Reads the command line and does what it asks; the exit code.
+int RunRenderProgram(int argc, char** argv, const RenderDistribution& distribution);

@@ -1,0 +1,141 @@
+// ReplacingFile on POSIX systems: open/write/fsync/close/rename, and signal handlers that remove
+// the temporary file of an unfinished picture.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include "tools/replacing_file.h"
+#include "tools/temporary_name.h"
+
+namespace {
+
+constexpr int kCreateAttempts = 8;
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the signal handler may read: a name in a static buffer, armed while the file exists.
+char interruptedTemporary[8192];
+volatile sig_atomic_t temporaryArmed = 0;
+
+extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
+    if (temporaryArmed) unlink(interruptedTemporary);
+    // The handler was installed with SA_RESETHAND: the signal, raised again, ends the program as
+    // it would have without us once the handler returns.
+    raise(signalNumber);
+}
+
+void InstallInterruptHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signalNumber : kInterrupts) {
+        struct sigaction previous {};
+        sigaction(signalNumber, nullptr, &previous);
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+void ArmTemporary(const std::string& name) {
+    if (name.size() >= sizeof interruptedTemporary) return;
+    std::memcpy(interruptedTemporary, name.c_str(), name.size() + 1);
+    temporaryArmed = 1;
+}
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+struct ReplacingFile::Platform {
+    std::string path;
+    std::string temporary;
+    int descriptor = -1;
+    int writeError = 0;
+    bool committed = false;
+};
+
+ReplacingFile::ReplacingFile() : platform(std::make_unique<Platform>()) {}
+
+ReplacingFile::~ReplacingFile() {
+    if (platform->descriptor >= 0) close(platform->descriptor);
+    if (!platform->temporary.empty() && !platform->committed) {
+        temporaryArmed = 0;
+        unlink(platform->temporary.c_str());
+    }
+}
+
+std::string ReplacingFile::Create(const std::string& path) {
+    InstallInterruptHandlers();
+    Platform& p = *platform;
+    p.path = path;
+    std::random_device random;
+    std::uniform_int_distribution<std::uint32_t> digits;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
+        const std::string name = TemporaryNameFor(path, digits(random), "/");
+        p.descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (p.descriptor >= 0) {
+            p.temporary = name;
+            ArmTemporary(name);
+            break;
+        }
+        error = errno;
+    }
+    if (p.descriptor < 0) return "cannot write '" + path + "': " + ErrorText(error);
+    // The new file keeps what the user set on the one it replaces; who may change what is theirs
+    // to decide, so a refusal here is no failure.
+    struct stat old {};
+    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(p.descriptor, old.st_uid, old.st_gid) != 0) {
+            // Not the owner: the bits below still apply.
+        }
+        fchmod(p.descriptor, old.st_mode & 07777);
+    }
+    return "";
+}
+
+bool ReplacingFile::Write(std::span<const std::uint8_t> bytes) {
+    Platform& p = *platform;
+    if (p.writeError != 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t written = write(p.descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            p.writeError = errno;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string ReplacingFile::WriteProblem() const {
+    return platform->writeError == 0 ? "" : "cannot write '" + platform->path + "': " + ErrorText(platform->writeError);
+}
+
+std::string ReplacingFile::Commit() {
+    Platform& p = *platform;
+    if (p.writeError != 0) return WriteProblem();
+    // Data on the disk before the name: after a crash the target is the old file or the new one.
+    const bool synced = fsync(p.descriptor) == 0 || errno == EINVAL;
+    int error = synced ? 0 : errno;
+    if (close(p.descriptor) != 0 && error == 0) error = errno;
+    p.descriptor = -1;
+    if (error != 0) return "cannot write '" + p.path + "': " + ErrorText(error);
+    if (rename(p.temporary.c_str(), p.path.c_str()) != 0) {
+        return "cannot replace '" + p.path + "': " + ErrorText(errno);
+    }
+    p.committed = true;
+    temporaryArmed = 0;
+    return "";
+}

@@ -1,0 +1,39 @@
+// The views of a zoom movie: from a start view to an end view, zooming about one fixed point by the
+// same factor every frame. Each frame's bounds come from a closed formula, so any frame can be
+// rendered on its own and comes out the same on every build.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/settings.h"
+
+struct ZoomMovie {
+    ViewBounds start;
+    // The end view's centre and width; its height follows the start view's aspect ratio.
+    ViewBounds end;
+    std::uint32_t frames;  // at least 2
+};
+
+// Why a movie cannot be made between these views (equal widths, no frames), or empty.
+std::string ZoomMovieProblem(const ZoomMovie& movie);
+
+// The bounds of frame n, 0 <= n < frames: frame 0 is the start view itself; for the others, with
+// the width ratio Q = (end.x2 - end.x1) / (start.x2 - start.x1), the per-frame factor q = Q^(1 / (frames - 1)) and the fixed point
+// px = (ex1 - Q * start.x1) / (1 - Q), py = (ey1 - Q * start.y1) / (1 - Q), where (ex1, ey1) is the
+// lower left corner of the end view with the start's aspect ratio, frame n spans
+//   x1 = px + (start.x1 - px) * s, x2 = px + (start.x2 - px) * s,
+//   y1 = py + (start.y1 - py) * s, y2 = py + (start.y2 - py) * s,   s = q^n,
+// each evaluated in double in that order; q^n and the root are formed by multiplications alone
+// (PowerOf, FrameFactor), so no library function decides a bit.
+ViewBounds ZoomMovieFrame(const ZoomMovie& movie, std::uint32_t n);
+
+// base^n by binary powering, the factors multiplied in a fixed order.
+double PowerOf(double base, std::uint32_t n);
+
+// The q > 0 with PowerOf(q, steps) closest to ratio, found by bisection over the doubles between 1
+// and ratio; steps >= 1.
+double FrameFactor(double ratio, std::uint32_t steps);
+
+// "frame-000001.png" for frame 0: six digits at least, numbered from 1.
+std::string MovieFrameName(std::uint32_t n);
