@@ -51,11 +51,11 @@ printf '  --samples 1 %7ss\n  --samples 3 %7ss   %s\n' "$one" "$three" "$(ratio 
 if [ -x "$bin/quorrals-render-mpi" ] && command -v mpirun >/dev/null; then
   mpi=(mpirun --oversubscribe --bind-to none)
   [ "$(id -u)" -eq 0 ] && mpi+=(--allow-run-as-root)
-  deep=(--view -0.743643887,-0.743643857,0.131825894,0.131825914 --detail 20000 --size 1200x800 --threads 3)
+  deep=(--view -0.7436447,-0.7436437,0.1318252,0.13182587 --detail 50000 --size 1200x800 --threads 3)
   read -r single _ < <(measure "${mpi[@]}" -n 1 "$bin/quorrals-render-mpi" "${deep[@]}" -o "$work/one.png")
   read -r four _ < <(measure "${mpi[@]}" -n 4 "$bin/quorrals-render-mpi" "${deep[@]}" -o "$work/four.png")
   same=different
   cmp -s "$work/one.png" "$work/four.png" && same=identical
-  echo "MPI, deep view 1200x800 detail 20000, 3 threads a rank:"
+  echo "MPI, deep view 1200x800 detail 50000, 3 threads a rank:"
   printf '  1 rank  %7ss\n  4 ranks %7ss   %s faster, files %s\n' "$single" "$four" "$(ratio "$single" "$four")" "$same"
 fi

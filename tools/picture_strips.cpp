@@ -11,6 +11,9 @@ namespace {
 // that a few strips per thread stay far below the memory of one picture.
 constexpr std::size_t kStripBytes = std::size_t{512} * 1024;
 constexpr std::uint32_t kMaxStripRows = 256;
+// Strips a picture is cut into at least, where it has the rows: slow rows of a small picture are
+// then shared out over many threads (or MPI ranks) too.
+constexpr std::uint32_t kMinStrips = 64;
 
 template <typename T>
 std::unique_ptr<T[]> TryAllocate(std::size_t count) {
@@ -22,8 +25,9 @@ std::unique_ptr<T[]> TryAllocate(std::size_t count) {
 std::uint32_t StripRows(const PictureShape& shape) {
     const std::size_t rowBytes = shape.format == PictureFormat::Bmp ? std::size_t{4} * shape.width
                                                                      : std::size_t{3} * shape.width + 1;
-    const std::size_t rows = std::clamp<std::size_t>(kStripBytes / rowBytes, 1, kMaxStripRows);
-    return static_cast<std::uint32_t>(std::min<std::size_t>(rows, std::max(shape.height, 1u)));
+    const std::size_t rowsForBytes = std::clamp<std::size_t>(kStripBytes / rowBytes, 1, kMaxStripRows);
+    const std::size_t rowsForCount = std::max<std::size_t>((std::size_t{shape.height} + kMinStrips - 1) / kMinStrips, 1);
+    return static_cast<std::uint32_t>(std::min(rowsForBytes, rowsForCount));
 }
 
 std::uint32_t StripCount(const PictureShape& shape) {

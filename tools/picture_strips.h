@@ -23,7 +23,8 @@ struct PictureShape {
     std::uint32_t height = 0;
 };
 
-// Rows in one strip, and the number of strips.
+// Rows in one strip (about 512 KiB of file data, and at most a 64th of the picture), and the number
+// of strips.
 std::uint32_t StripRows(const PictureShape& shape);
 std::uint32_t StripCount(const PictureShape& shape);
 
