@@ -2,8 +2,8 @@
 # The explorer's picture time with one thread and with every processor, under Wine in a virtual
 # display, measured side by side: the two runs alternate, ROUNDS times each, the one-thread run
 # pinned to the core idlest just before it. Prints each run, the machine's load before and after,
-# and the ratio of the medians against the goal of 0.7 N on N processors, for the whole refresh
-# and for the computation alone.
+# and the ratio of the medians (and of the best rounds) against the goal of 0.7 N on N processors,
+# for the whole refresh and for the computation alone.
 #   bench/explorer_threads.sh [BUILD_DIR [ROUNDS [SIZE [DETAIL]]]]   (defaults build/windows 3 2000 200)
 # Needs the windows preset built (explorer_threads_bench.exe).
 set -euo pipefail
@@ -37,8 +37,10 @@ idlest_core() {
 }
 echo "processors: $processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# median_of FILE COLUMN: the middle one of the values in that column of FILE's lines.
+# median_of FILE COLUMN, least_of FILE COLUMN: the middle one and the smallest of the values in
+# that column of FILE's lines.
 median_of() { awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+least_of() { awk -v c="$2" '{ print $c }' "$1" | sort -n | head -n 1; }
 
 one=$(mktemp) all=$(mktemp)
 trap 'rm -f "$one" "$all"' EXIT
@@ -51,11 +53,15 @@ done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 threads=$(awk '{ print $2; exit }' "$all")
+# report WHAT COLUMN: the medians of the rounds, and their best (the least disturbed by the
+# machine's other programs).
 report() {
-  awk -v what="$1" -v one="$(median_of "$one" "$2")" -v all="$(median_of "$all" "$2")" -v n="$threads" 'BEGIN {
-    ratio = one / all
-    printf "%s: %.1f ms on 1 thread, %.1f ms on %d threads: %.2f times faster (%.2f N; goal 0.7 N = %.1f)\n",
-           what, one, all, n, ratio, ratio / n, 0.7 * n
+  awk -v what="$1" -v one="$(median_of "$one" "$2")" -v all="$(median_of "$all" "$2")" \
+      -v best_one="$(least_of "$one" "$2")" -v best_all="$(least_of "$all" "$2")" -v n="$threads" 'BEGIN {
+    printf "%s: %.1f ms on 1 thread, %.1f ms on %d threads: %.2f times faster (%.2f N; goal 0.7 N = %.1f);" \
+           " best rounds %.1f and %.1f ms: %.2f times (%.2f N)\n",
+           what, one, all, n, one / all, one / all / n, 0.7 * n, best_one, best_all, best_one / best_all,
+           best_one / best_all / n
   }'
 }
 report "RefreshImage (buffer, computation, upload)" 10
