@@ -5,6 +5,7 @@
 # and the ratio of the medians (and of the best rounds) against the goal of 0.7 N on N processors,
 # for the whole refresh and for the computation alone.
 #   bench/explorer_threads.sh [BUILD_DIR [ROUNDS [SIZE [DETAIL]]]]   (defaults build/windows 3 2000 200)
+# MORE_THREADS="2 4 8" adds runs with those counts to every round, reported against one thread.
 # Needs the windows preset built (explorer_threads_bench.exe).
 set -euo pipefail
 
@@ -42,13 +43,17 @@ echo "processors: $processors; load average before: $(cut -d' ' -f1-3 /proc/load
 median_of() { awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 least_of() { awk -v c="$2" '{ print $c }' "$1" | sort -n | head -n 1; }
 
-one=$(mktemp) all=$(mktemp)
-trap 'rm -f "$one" "$all"' EXIT
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+one=$results/one all=$results/all
 for round in $(seq 1 "$rounds"); do
   core=$(idlest_core)
   echo -n "core $core: "
   QUORRALS_THREADS=1 taskset -c "$core" wine "$bench" "$size" "$detail" </dev/null | tr -d '\r' | tee -a "$one"
   wine "$bench" "$size" "$detail" </dev/null | tr -d '\r' | tee -a "$all"
+  for count in ${MORE_THREADS:-}; do
+    QUORRALS_THREADS=$count wine "$bench" "$size" "$detail" </dev/null | tr -d '\r' | tee -a "$results/$count"
+  done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -66,3 +71,7 @@ report() {
 }
 report "RefreshImage (buffer, computation, upload)" 10
 report "computation alone" 12
+for count in ${MORE_THREADS:-}; do
+  awk -v one="$(median_of "$one" 10)" -v some="$(median_of "$results/$count" 10)" -v n="$count" \
+    'BEGIN { printf "RefreshImage on %d threads: %.1f ms, %.2f times faster than on 1 (%.2f N)\n", n, some, one / some, one / some / n }'
+done
