@@ -46,7 +46,7 @@ least_of() { awk -v c="$2" '{ print $c }' "$1" | sort -n | head -n 1; }
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 one=$results/one all=$results/all
-for round in $(seq 1 "$rounds"); do
+for _ in $(seq 1 "$rounds"); do
   core=$(idlest_core)
   echo -n "core $core: "
   QUORRALS_THREADS=1 taskset -c "$core" wine "$bench" "$size" "$detail" </dev/null | tr -d '\r' | tee -a "$one"

@@ -10,8 +10,9 @@ set -uo pipefail
 case_name=computing_title
 exe=$(realpath -m "${1:?usage: explorer_title_e2e.sh EXPLORER_EXE SCRATCH_FOLDER}")
 scratch=$(realpath -m "${2:?}")/$case_name
-app_name="the explorer"
-screen_text=""
+# Read by e2e_support.sh.
+# shellcheck disable=SC2034
+app_name="the explorer" screen_text=""
 
 readonly kMainTitle='Quorral'
 readonly kComputingTitle='Quorral [Computing Level]'
