@@ -33,14 +33,7 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
         return;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    job = &work;
-    jobRows = rowCount;
-    nextRow.store(0);
-    rowsDone.store(0);
-    busyWorkers = ThreadCount();
-    ++generation;
-    wake.notify_all();
-    // Every worker takes part in every run, so none can still be busy with this one later.
+    StartJob(rowCount, work);
     while (!finished.wait_for(lock, tick, [this] { return busyWorkers == 0; })) {
         lock.unlock();
         progress(rowsDone.load(std::memory_order_relaxed));
@@ -48,6 +41,31 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
     }
     job = nullptr;
     progress(rowCount);
+}
+
+void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work) {
+    if (workers.empty()) {
+        for (std::uint32_t row = 0; row < rowCount; ++row) work(row);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    StartJob(rowCount, work);
+    lock.unlock();
+    TakeRows();
+    lock.lock();
+    finished.wait(lock, [this] { return busyWorkers == 0; });
+    job = nullptr;
+}
+
+void RowPool::StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work) {
+    job = &work;
+    jobRows = rowCount;
+    nextRow.store(0);
+    rowsDone.store(0);
+    // Every worker takes part in every run, so none can still be busy with this one later.
+    busyWorkers = ThreadCount();
+    ++generation;
+    wake.notify_all();
 }
 
 void RowPool::WorkerLoop() {

@@ -1,5 +1,6 @@
 // Worker threads that share out the rows of a picture: each takes the next row not yet taken, so
 // fast and slow rows balance out, and every row is computed once whatever the number of threads.
+// One run at a time: Run is called from one thread only.
 #pragma once
 
 #include <atomic>
@@ -27,8 +28,14 @@ public:
     void Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
              const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick);
 
+    // The same with the calling thread taking rows beside the workers, and no progress: it
+    // returns when every row is done.
+    void Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
+
 private:
     void WorkerLoop();
+    // Hands the job to every worker; the lock is held.
+    void StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
     void TakeRows();
 
     std::vector<std::thread> workers;

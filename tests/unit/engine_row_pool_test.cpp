@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/image.h"
@@ -36,6 +39,44 @@ TEST(RowPool, HandsOutEveryRowExactlyOnceInEveryRun) {
             EXPECT_EQ(lastProgress, rows);
         }
     }
+}
+
+TEST(RowPool, CallerTakingPartDoesEveryRowOnce) {
+    for (unsigned workers : {0u, 1u, 6u}) {
+        RowPool pool(workers);
+        for (std::uint32_t rows : {0u, 1u, 3u, 500u}) {
+            std::vector<std::atomic<int>> seen(rows);
+            pool.Run(rows, [&](std::uint32_t row) { seen[row].fetch_add(1); });
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                ASSERT_EQ(seen[row].load(), 1) << "row " << row << " of " << rows << ", " << workers << " workers";
+            }
+        }
+    }
+}
+
+TEST(RowPool, CallerWithoutWorkersDoesEveryRowItself) {
+    RowPool pool(0);
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    pool.Run(20, [&](std::uint32_t) { elsewhere = elsewhere || std::this_thread::get_id() != caller; });
+    EXPECT_FALSE(elsewhere);
+}
+
+// Two rows that each wait for the other to start: only done when the caller computes one of them
+// while the single worker computes the other.
+TEST(RowPool, CallerComputesBesideTheWorkers) {
+    RowPool pool(1);
+    std::mutex mutex;
+    std::condition_variable bothStarted;
+    unsigned started = 0;
+    bool metInTime = true;
+    pool.Run(2, [&](std::uint32_t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++started;
+        bothStarted.notify_all();
+        if (!bothStarted.wait_for(lock, std::chrono::seconds(10), [&] { return started == 2; })) metInTime = false;
+    });
+    EXPECT_TRUE(metInTime);
 }
 
 TEST(RowPool, PictureIsTheSameForEveryThreadCount) {

@@ -54,6 +54,18 @@ using Words = std::vector<std::uint32_t>;
 // The client area as it shows on the screen.
 Words ReadScreen(HWND window) { return CaptureClientArea(window).words; }
 
+// The same once a part that another window uncovered is painted again: Wine learns of that part
+// only when the display's expose event comes back, which may be after the messages pumped so far.
+Words ReadSettledScreen(HWND window, const Words& expected) {
+    Words shown = ReadScreen(window);
+    for (int wait = 0; wait < 40 && shown != expected; ++wait) {
+        Sleep(50);
+        PumpMessages();
+        shown = ReadScreen(window);
+    }
+    return shown;
+}
+
 class ConfigExplorerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -260,7 +272,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     Words openGl = frames_.last.words;
     ASSERT_EQ(openGl.size(), 600u * 400u);
     ASSERT_NE(openGl[0], openGl[200 * 600 + 400]) << "a picture with something in it";
-    EXPECT_EQ(ReadScreen(main_), openGl);
+    EXPECT_EQ(ReadSettledScreen(main_, openGl), openGl);
 
     RenderTarget texture = explorerRuntime.currentTarget;
     CheckRadioButton(dialog, IDC_OPENGL, IDC_GDI, IDC_GDI);

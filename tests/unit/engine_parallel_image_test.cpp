@@ -1,0 +1,48 @@
+// The explorer's picture over the process's threads: the words of the one-thread computation, and
+// the thread count QUORRALS_THREADS asks for.
+#include "engine/parallel_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+TEST(ParallelImage, WordsAreThoseOfOneThread) {
+    ExplorerSettings settings;
+    settings.width = 211;
+    settings.height = 97;
+    settings.detail = 300;
+    const std::size_t words = std::size_t{211} * 97;
+    std::vector<std::uint32_t> reference(words);
+    ComputeImage(settings, {reference.data(), 211, 97});
+    // Twice: the pool made by the first picture serves the next.
+    for (int picture = 0; picture < 2; ++picture) {
+        std::vector<std::uint32_t> parallel(words, 0xDEADBEEF);
+        ComputeImageInParallel(settings, {parallel.data(), 211, 97});
+        EXPECT_EQ(parallel, reference) << "picture " << picture;
+    }
+    ComputeImageInParallel(settings, {nullptr, 0, 0});
+    EXPECT_GE(PictureThreadCount(), 1u);
+}
+
+TEST(ParallelImage, ThreadsForSetting) {
+    struct Case {
+        const char* value;
+        unsigned processors;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {nullptr, 8, 8}, {"", 8, 8},       {"1", 8, 1},     {"3", 8, 3},       {"32", 8, 32},
+        {"007", 8, 7},   {"1024", 8, 1024}, {"1025", 8, 8},  {"99999999999", 8, 8},
+        {"0", 8, 8},     {"-2", 8, 8},     {"+2", 8, 8},    {"2 ", 8, 8},      {" 2", 8, 8},
+        {"2x", 8, 8},    {"many", 8, 8},   {nullptr, 0, 1}, {"abc", 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PictureThreadsForSetting(c.value, c.processors), c.threads)
+            << "'" << (c.value ? c.value : "(none)") << "' on " << c.processors << " processors";
+    }
+}
+
+}  // namespace
