@@ -61,6 +61,12 @@ while IFS= read -r line; do
   count=$((count + 1))
   output=$(sed -n 's/.* -o[ =]*\([^ ]*\).*/\1/p' <<<"$line")
   command=$line
+  # A movie: three small frames of it, the last of which is looked at.
+  movie=$(option "$line" movie "")
+  if [ -n "$movie" ]; then
+    command=$(sed "s/--frames[ =][^ ]*/--frames 3/" <<<"$command")
+    output=$movie/frame-000003.png
+  fi
   if [ -n "$output" ]; then
     square_pixels "$line" || fail "'$line': the view does not have the picture's shape, its pixels are not square"
     # The same command at a small size.
@@ -85,6 +91,7 @@ while IFS= read -r line; do
   awk -v black="${black:-1}" 'BEGIN { exit !(black < 0.5) }' \
     || fail "'$line' gives a picture that is ${black} black"
   rm -f "$output"
+  [ -n "$movie" ] && rm -rf "$movie"
 done < <(examples)
 
 [ "$count" -ge 4 ] || fail "only $count renderer commands found in $readme"
