@@ -1,9 +1,9 @@
 #include "engine/image.h"
 
 #include "engine/escape.h"
+#include "engine/kernels/colour_dispatch.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
-#include "engine/palette.h"
 
 namespace {
 
@@ -17,7 +17,11 @@ void ComputeImageRows(const ExplorerSettings& settings, const ImageBuffer& buffe
                       std::uint32_t rowBegin, std::uint32_t rowEnd) {
     const EscapeParams params = EscapeParamsOf(settings);
     const ImageMapping mapping(settings.bounds, buffer.width, buffer.height);
-    const EscapeRunFunction run = ActiveEscapeKernel().run;
+    const EscapeKernel& kernel = ActiveEscapeKernel();
+    const EscapeRunFunction run = kernel.run;
+    // Each run is coloured on the escape kernel's instruction set: the logarithms cost as much
+    // as the loop on shallow views.
+    const ColourRunFunction colour = ColourKernelFor(kernel.name).run;
     EscapeResult results[kPixelsPerRun];
     for (std::uint32_t j = rowBegin; j < rowEnd; ++j) {
         const double y = mapping.Y(j);
@@ -25,12 +29,7 @@ void ComputeImageRows(const ExplorerSettings& settings, const ImageBuffer& buffe
         for (std::uint32_t first = 0; first < buffer.width; first += kPixelsPerRun) {
             std::uint32_t count = buffer.width - first < kPixelsPerRun ? buffer.width - first : kPixelsPerRun;
             run(params, mapping, y, first, count, results);
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const EscapeResult& r = results[i];
-                row[first + i] = r.count == params.detail
-                                     ? 0u
-                                     : ColourForEscape(settings.engine, r.count, r.re, r.im);
-            }
+            colour(settings.engine, params.detail, results, count, row + first);
         }
     }
 }
