@@ -61,12 +61,12 @@ struct Avx2ColourOps {
                                _mm_cmpgt_epi32(index, _mm_set1_epi32(7)));
     }
 
-    // The results r[pixel[0]] to r[pixel[3]].
-    static void LoadResults(const EscapeResult* r, const std::uint32_t* pixel, Vec& re, Vec& im, __m128i& counts) {
-        const EscapeResult& a = r[pixel[0]];
-        const EscapeResult& b = r[pixel[1]];
-        const EscapeResult& c = r[pixel[2]];
-        const EscapeResult& d = r[pixel[3]];
+    // The results r[0] to r[3].
+    static void LoadResults(const EscapeResult* r, Vec& re, Vec& im, __m128i& counts) {
+        const EscapeResult& a = r[0];
+        const EscapeResult& b = r[1];
+        const EscapeResult& c = r[2];
+        const EscapeResult& d = r[3];
         // Points 0 and 2 in one vector, 1 and 3 in the other, so the unpacking keeps their order.
         const Vec even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&a.re)), _mm_loadu_pd(&c.re), 1);
         const Vec odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&b.re)), _mm_loadu_pd(&d.re), 1);

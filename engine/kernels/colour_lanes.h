@@ -201,36 +201,33 @@ struct Lanes {
 
     // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
     // iterations are independent, so the processor overlaps the long dependency chains (two
-    // divisions, two logarithms, the palette) of neighbouring vectors. Inside points are sorted
-    // out first, so no lane works on them.
+    // divisions, two logarithms, the palette) of neighbouring vectors. Vectors of inside points
+    // alone skip the work.
     static constexpr std::uint32_t kBlock = 256;
     static constexpr std::uint32_t kMaxVectors = kBlock / kL;
 
     struct Block {
-        std::uint32_t pixel[kBlock + kL];  // position in the run of each point the lanes colour
-        double lnModulus[kBlock + kL];
-        double count[kBlock + kL];
-        double low[kBlock + kL];
-        double high[kBlock + kL];
-        std::uint32_t words[kBlock + kL];
+        double lnModulus[kBlock];
+        double count[kBlock];
+        double low[kBlock];
+        double high[kBlock];
+        __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
+        unsigned insideBits[kMaxVectors];
         unsigned inRange[kMaxVectors];
-        std::uint32_t size;
         std::uint32_t vectors;
-
-        // Lanes beyond the end repeat the first point; their results are never read.
-        void Pad() {
-            vectors = (size + kL - 1) / kL;
-            for (std::uint32_t n = size; n < vectors * kL; ++n) pixel[n] = pixel[0];
-        }
     };
 
-    // Phases 1 and 2: ln m, then the interval of the smooth value.
-    static void BoundsPhases(const EscapeResult* results, Block& block) {
+    // Phases 1 and 2 for the results r[0 .. vectors * kL): ln m, then the interval of the smooth
+    // value.
+    static void BoundsPhases(const EscapeResult* r, __m128i detail, Block& block) {
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
             Vec re, im, inRange;
             __m128i counts;
-            Ops::LoadResults(results, block.pixel + at, re, im, counts);
+            Ops::LoadResults(r + at, re, im, counts);
+            block.inside[v] = _mm_cmpeq_epi32(counts, detail);
+            block.insideBits[v] = Int32Bits(block.inside[v]);
+            if (block.insideBits[v] == kAll) continue;
             Ops::Store(block.lnModulus + at, LnModulus(re, im, inRange));
             // count < 2^32: its double is (count - 2^31 as a signed number) + 2^31, exactly.
             Ops::Store(block.count + at, Ops::Add(Ops::FromInt32(_mm_xor_si128(counts, _mm_set1_epi32(INT32_MIN))),
@@ -238,6 +235,7 @@ struct Lanes {
             block.inRange[v] = Ops::MaskBits(inRange);
         }
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (block.insideBits[v] == kAll) continue;
             const std::uint32_t at = v * kL;
             Vec low, high;
             SmoothBounds(Ops::Load(block.lnModulus + at), Ops::Load(block.count + at), low, high);
@@ -246,57 +244,86 @@ struct Lanes {
         }
     }
 
-    static void ColourBlock(RenderEngine engine, const EscapeResult* results, Block& block, std::uint32_t* words) {
-        block.Pad();
-        BoundsPhases(results, block);
+    // The words of r[0 .. vectors * kL).
+    static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
+                            std::uint32_t* words) {
+        BoundsPhases(r, detail, block);
         // Phase 3: the palette at both ends of each interval.
         unsigned slow[kMaxVectors];
         const bool swap = engine == RenderEngine::OpenGL;
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
+            slow[v] = 0;
+            if (block.insideBits[v] == kAll) {
+                Ops::StoreWords(words + at, _mm_setzero_si128());
+                continue;
+            }
             const Colours colours = PaletteColours(Ops::Load(block.low + at), Ops::Load(block.high + at));
-            Ops::StoreWords(block.words + at, swap ? SwapRedBlueLanes(colours.words) : colours.words);
-            slow[v] = ~(block.inRange[v] & colours.same) & kAll;
+            const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
+            Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
+            slow[v] = ~(block.inRange[v] & colours.same) & ~block.insideBits[v] & kAll;
         }
-        for (std::uint32_t n = 0; n < block.size; ++n) words[block.pixel[n]] = block.words[n];
         // The rare points the lanes cannot settle.
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             if (slow[v] == 0) continue;
-            for (std::uint32_t n = v * kL; n < v * kL + kL && n < block.size; ++n) {
-                if (((slow[v] >> (n - v * kL)) & 1u) == 0) continue;
-                const EscapeResult& r = results[block.pixel[n]];
-                words[block.pixel[n]] = ColourForEscape(engine, r.count, r.re, r.im);
+            for (int n = 0; n < kL; ++n) {
+                if (((slow[v] >> n) & 1u) == 0) continue;
+                const EscapeResult& p = r[v * kL + n];
+                words[v * kL + n] = ColourForEscape(engine, p.count, p.re, p.im);
             }
         }
     }
 
     static void Run(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                     std::uint32_t* words) {
+        const __m128i detailLanes = _mm_set1_epi32(static_cast<std::int32_t>(detail));
         Block block;
-        for (std::uint32_t first = 0; first < count; first += kBlock) {
-            const std::uint32_t end = count - first < kBlock ? count : first + kBlock;
-            block.size = 0;
-            for (std::uint32_t i = first; i < end; ++i) {
-                words[i] = 0;
-                block.pixel[block.size] = i;
-                block.size += results[i].count != detail ? 1u : 0u;
-            }
-            if (block.size != 0) ColourBlock(engine, results, block, words);
+        std::uint32_t first = 0;
+        for (; count - first >= static_cast<std::uint32_t>(kL); first += block.vectors * kL) {
+            const std::uint32_t left = count - first;
+            block.vectors = left >= kBlock ? kMaxVectors : left / kL;
+            ColourBlock(engine, detailLanes, results + first, block, words + first);
+        }
+        if (first == count) return;
+        // The last few go through the lanes too, beside inside points that colour to nothing.
+        EscapeResult tail[kL];
+        std::uint32_t tailWords[kL];
+        for (int n = 0; n < kL; ++n) tail[n] = first + n < count ? results[first + n] : EscapeResult{detail, 0.0, 0.0};
+        block.vectors = 1;
+        ColourBlock(engine, detailLanes, tail, block, tailWords);
+        for (std::uint32_t n = 0; first + n < count; ++n) words[first + n] = tailWords[n];
+    }
+
+    static void BoundsOfBlock(const EscapeResult* r, Block& block, double* low, double* high, std::uint32_t size) {
+        // No count is inside: detail 0 with count 0 would be, so ask for a count no result can equal
+        // once every lane is treated the same.
+        const __m128i never = _mm_set1_epi32(-1);
+        BoundsPhases(r, never, block);
+        for (std::uint32_t n = 0; n < size; ++n) {
+            const bool used = ((block.insideBits[n / kL] >> (n % kL)) & 1u) == 0;
+            const bool inRange = used && ((block.inRange[n / kL] >> (n % kL)) & 1u) != 0;
+            low[n] = inRange ? block.low[n] : kNotANumber;
+            high[n] = inRange ? block.high[n] : kNotANumber;
         }
     }
 
     static void RunBounds(const EscapeResult* results, std::uint32_t count, double* low, double* high) {
         Block block;
-        for (std::uint32_t first = 0; first < count; first += kBlock) {
-            block.size = count - first < kBlock ? count - first : kBlock;
-            for (std::uint32_t n = 0; n < block.size; ++n) block.pixel[n] = first + n;
-            block.Pad();
-            BoundsPhases(results, block);
-            for (std::uint32_t n = 0; n < block.size; ++n) {
-                const bool inRange = ((block.inRange[n / kL] >> (n % kL)) & 1u) != 0;
-                low[first + n] = inRange ? block.low[n] : kNotANumber;
-                high[first + n] = inRange ? block.high[n] : kNotANumber;
-            }
+        std::uint32_t first = 0;
+        for (; count - first >= static_cast<std::uint32_t>(kL); first += block.vectors * kL) {
+            const std::uint32_t left = count - first;
+            block.vectors = left >= kBlock ? kMaxVectors : left / kL;
+            BoundsOfBlock(results + first, block, low + first, high + first, block.vectors * kL);
+        }
+        if (first == count) return;
+        EscapeResult tail[kL];
+        double tailLow[kL] = {}, tailHigh[kL] = {};
+        for (int n = 0; n < kL; ++n) tail[n] = first + n < count ? results[first + n] : results[first];
+        block.vectors = 1;
+        BoundsOfBlock(tail, block, tailLow, tailHigh, count - first);
+        for (std::uint32_t n = 0; first + n < count; ++n) {
+            low[first + n] = tailLow[n];
+            high[first + n] = tailHigh[n];
         }
     }
 };

@@ -59,10 +59,10 @@ struct Sse2ColourOps {
         return _mm_set_epi32(0, 0, table[second], table[first]);
     }
 
-    // The results r[pixel[0]] and r[pixel[1]].
-    static void LoadResults(const EscapeResult* r, const std::uint32_t* pixel, Vec& re, Vec& im, __m128i& counts) {
-        const EscapeResult& a = r[pixel[0]];
-        const EscapeResult& b = r[pixel[1]];
+    // The results r[0] and r[1].
+    static void LoadResults(const EscapeResult* r, Vec& re, Vec& im, __m128i& counts) {
+        const EscapeResult& a = r[0];
+        const EscapeResult& b = r[1];
         const Vec first = _mm_loadu_pd(&a.re);
         const Vec second = _mm_loadu_pd(&b.re);
         re = _mm_unpacklo_pd(first, second);
