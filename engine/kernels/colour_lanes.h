@@ -165,13 +165,17 @@ struct Lanes {
                              _mm_add_epi32(_mm_slli_epi32(green, 8), _mm_slli_epi32(red, 16)));
     }
 
-    struct Colours {
-        __m128i words;  // display order
-        unsigned same;  // lanes whose whole interval has that word
+    // PaletteColour's first steps at both ends of each lane's interval: the band of the lower end,
+    // and f at both ends from that band's start.
+    struct BandEnds {
+        __m128i start;      // the band's start word
+        __m128i packed;     // the channel deltas of its blend, packed
+        Vec fLow;
+        Vec fHigh;
+        unsigned sameBand;  // lanes whose upper end lies in the same band
     };
 
-    // PaletteColour at both ends of each lane's interval, step by step as it goes.
-    static Colours PaletteColours(Vec low, Vec high) {
+    static BandEnds Bands(Vec low, Vec high) {
         const Vec lowest = Ops::Set1(kLowestColouredValue), highest = Ops::Set1(kHighestColouredValue);
         const Vec width = Ops::Set1(static_cast<double>(kPaletteBandWidth));
         const Vec factor = Ops::Set1(kPaletteBlendFactor);
@@ -185,25 +189,33 @@ struct Lanes {
         const Vec cycles = Ops::Floor(Ops::Mul(Ops::Add(band, Ops::Set1(0.5)), Ops::Set1(kOneEleventh)));
         const __m128i index =
             Ops::TruncToInt32(Ops::Sub(band, Ops::Mul(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)))));
+        const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
+        return {Ops::Lookup(kPaletteLanes.start, index), Ops::Lookup(kPaletteLanes.delta, index),
+                Ops::Mul(Ops::Sub(v, bandStart), factor), Ops::Mul(Ops::Sub(vHigh, bandStart), factor),
+                // Below the next band's start.
+                Ops::MaskBits(Ops::Below(vHigh, Ops::Add(bandStart, width)))};
+    }
 
-        const __m128i start = Ops::Lookup(kPaletteLanes.start, index);
-        const __m128i packed = Ops::Lookup(kPaletteLanes.delta, index);
+    struct Colours {
+        __m128i words;  // display order
+        unsigned same;  // lanes whose whole interval has that word
+    };
+
+    // The blends at both ends of the interval, within one band.
+    static Colours Blends(__m128i start, __m128i packed, Vec fLow, Vec fHigh) {
         const __m128i nineBits = _mm_set1_epi32(0x1FF), bias = _mm_set1_epi32(256);
         const Deltas deltas{{Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(packed, nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(packed, 9), nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_srli_epi32(packed, 18), bias))}};
-
-        const __m128i words = Blend(start, deltas, Ops::Mul(Ops::Sub(v, bandStart), factor));
-        const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
-        // The upper end lies in the same band when it is below the next band's start.
-        const unsigned sameBand = Ops::MaskBits(Ops::Below(vHigh, Ops::Add(bandStart, width)));
-        const __m128i wordsHigh = Blend(start, deltas, Ops::Mul(Ops::Sub(vHigh, bandStart), factor));
-        return {words, sameBand & Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+        const __m128i words = Blend(start, deltas, fLow);
+        const __m128i wordsHigh = Blend(start, deltas, fHigh);
+        return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
     }
 
     // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
     // iterations are independent, so the processor overlaps the long dependency chains (two
-    // divisions, two logarithms, the palette) of neighbouring vectors. Vectors of inside points
+    // divisions, two logarithms, the palette) of neighbouring vectors; one loop doing it all runs
+    // a third slower. Vectors of inside points
     // alone skip the work.
     static constexpr std::uint32_t kBlock = 256;
     static constexpr std::uint32_t kMaxVectors = kBlock / kL;
@@ -211,9 +223,12 @@ struct Lanes {
     struct Block {
         double lnModulus[kBlock];
         double count[kBlock];
-        double low[kBlock];
+        double low[kBlock];   // the ends of each interval, then f at them
         double high[kBlock];
         __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
+        __m128i start[kMaxVectors];   // of the band of each lower end
+        __m128i packed[kMaxVectors];  // its channel deltas
+        unsigned sameBand[kMaxVectors];
         unsigned insideBits[kMaxVectors];
         unsigned inRange[kMaxVectors];
         std::uint32_t vectors;
@@ -250,7 +265,7 @@ struct Lanes {
     static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
                             std::uint32_t* words) {
         BoundsPhases(r, detail, block);
-        // Phase 3: the palette at both ends of each interval.
+        // Phase 3: the band at both ends of each interval.
         unsigned slow[kMaxVectors];
         const bool swap = engine == RenderEngine::OpenGL;
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
@@ -260,10 +275,22 @@ struct Lanes {
                 Ops::StoreWords(words + at, _mm_setzero_si128());
                 continue;
             }
-            const Colours colours = PaletteColours(Ops::Load(block.low + at), Ops::Load(block.high + at));
+            const BandEnds bands = Bands(Ops::Load(block.low + at), Ops::Load(block.high + at));
+            block.start[v] = bands.start;
+            block.packed[v] = bands.packed;
+            Ops::Store(block.low + at, bands.fLow);
+            Ops::Store(block.high + at, bands.fHigh);
+            block.sameBand[v] = bands.sameBand;
+        }
+        // Phase 4: the blends.
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            const std::uint32_t at = v * kL;
+            if (block.insideBits[v] == kAll) continue;
+            const Colours colours =
+                Blends(block.start[v], block.packed[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
             const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
             Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
-            slow[v] = ~(block.inRange[v] & colours.same) & ~block.insideBits[v] & kAll;
+            slow[v] = ~(block.inRange[v] & block.sameBand[v] & colours.same) & ~block.insideBits[v] & kAll;
         }
         // The rare points the lanes cannot settle.
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
