@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_views.h"
+#include "bench/colour_bench.h"
 #include "bench/summary_reporter.h"
 #include "engine/escape.h"
 #include "engine/image.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("escape kernel behind ComputeImage: %s\n", ActiveKernelName());
     RegisterKernelBenchmarks();
+    RegisterColourBenchmarks();
     RegisterRendererBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

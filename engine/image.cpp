@@ -1,9 +1,9 @@
 #include "engine/image.h"
 
 #include "engine/escape.h"
+#include "engine/kernels/colour_dispatch.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
-#include "engine/palette.h"
 
 namespace {
 
@@ -16,16 +16,17 @@ constexpr std::uint32_t kPixelsPerRun = 1024;
 void ComputeImageRun(const ExplorerSettings& settings, const ImageMapping& mapping, std::uint32_t row,
                      std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
     const EscapeParams params = EscapeParamsOf(settings);
-    const EscapeRunFunction run = ActiveEscapeKernel().run;
+    const EscapeKernel& kernel = ActiveEscapeKernel();
+    const EscapeRunFunction run = kernel.run;
+    // Each run is coloured on the escape kernel's instruction set: the logarithms cost as much
+    // as the loop on shallow views.
+    const ColourRunFunction colour = ColourKernelFor(kernel.name).run;
     const double y = mapping.Y(row);
     EscapeResult results[kPixelsPerRun];
     for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {
         const std::uint32_t n = count - done < kPixelsPerRun ? count - done : kPixelsPerRun;
         run(params, mapping, y, first + done, n, results);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const EscapeResult& r = results[i];
-            words[done + i] = r.count == params.detail ? 0u : ColourForEscape(settings.engine, r.count, r.re, r.im);
-        }
+        colour(settings.engine, params.detail, results, n, words + done);
     }
 }
 

@@ -1,0 +1,5 @@
+// The colouring of escape results per colour kernel, and whole pictures through ComputeImage per
+// escape kernel.
+#pragma once
+
+void RegisterColourBenchmarks();

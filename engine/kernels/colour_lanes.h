@@ -1,0 +1,360 @@
+// The colouring of escape results on vectors, shared by the SSE2 and AVX2 colour kernels. Included
+// only by kernel sources, each of which supplies its instruction set as a small Ops class. Every
+// lane ends with the word ColourForEscape gives, bit for bit: either the lanes compute it, or the
+// pixel is handed to ColourForEscape itself.
+//
+// Why the lanes may use a cheap logarithm and still match the reference word for word:
+//
+//  1. The smooth value v(L) = (offset - L*factor) + count, with L = ln(ln m), is a chain of
+//     roundings of monotone operations, so it is monotone (falling) in L. If the L that
+//     SmoothEscapeValue's logarithms produce lies in [lLow, lHigh], its v lies in
+//     [v(lHigh), v(lLow)], both evaluated here with the same operations in the same order (the
+//     equivalence test holds SmoothEscapeValue to that order).
+//  2. Within one band (the same trunc(v)/20), PaletteColour makes each channel a + trunc(d*f) with
+//     f = (clamp(v) - 20*band)*0.05: the clamps to [-1, 2^32 - 1], the subtraction, the products
+//     and the truncation are monotone, so each channel is monotone in v across the band. If both
+//     ends of the interval lie in one band and give the same word, so does every v between them,
+//     the reference's among them. Otherwise the interval may hold a point where the word changes
+//     (a band start, a channel's truncation step) and the pixel goes to ColourForEscape. Values
+//     at the clamps need no case of their own: the clamps are monotone too.
+//  3. The interval for L, from two fast logarithms. FastLn(x), for x from 0.6875 to the largest
+//     double, splits x = 2^k * y with y in [0.6875, 1.375) on the bits (exact) and sums
+//     k*ln2 + 2*atanh(s), s = (y - 1)/(y + 1), |s| <= 0.18519, with the series up to s^7. The
+//     terms left out add up to less than 2|s|^9 / (9(1 - s^2)) < 5.9e-8. The roundings (y - 1 is
+//     exact; s, the polynomial and s*p within a few units of 2^-53 of |ln y| <= 0.375; k*ln2 with
+//     k <= 1024 within 2.2e-13) stay below 1e-12. So |FastLn(x) - ln x| <= T = 5.9e-8 + 1e-12.
+//     The first logarithm takes r2 = re*re + im*im, halved, instead of ln of the rounded square
+//     root m: ln m = ln(r2)/2 + ln(1 + e) with |e| <= 2^-53, so the lanes' a is within
+//     T/2 + 1.2e-16 of ln m. Only r2 >= 4 takes this path, where m >= 2 and ln m >= ln 2 > 0.6931;
+//     there a >= 0.6875 lies in FastLn's range again, and a's error moves ln a by at most
+//     (T/2 + 1.2e-16)/0.6931 * (1 + 1e-7) < 4.3e-8. This is where the conditioning of ln(ln m)
+//     enters: the absolute error of L is the relative error of ln m, so it stays small because
+//     ln m never comes near 0 here; near m = e, where L itself is near 0, nothing grows, since v
+//     is measured absolutely. The second FastLn adds T. On the reference side, a logarithm within
+//     one unit in the last place (correctly rounded or not) moves ln(ln m) by at most 2^-52 for the
+//     inner one and 2^-52 * |L| < 2^-52 * 5.9 for the outer one: below 2e-15 together. In all
+//     |L_reference - L_lanes| < 4.3e-8 + 5.9e-8 + 2e-15 < 1.03e-7, and the lanes take
+//     [L - 2^-22, L + 2^-22] (2^-22 = 2.38e-7 also covers the rounding of L -+ 2^-22), which
+//     leaves room for reference logarithms even millions of units off. (Sampled densely, the
+//     lanes' L stays within 6e-8 of the true one.)
+//  The interval is about 7e-7 wide in v, while one channel's steps lie at least 1/(255*0.05) =
+//  0.078 apart and bands 20 apart, so about one escaped pixel in 50000 goes to ColourForEscape.
+//  Lanes outside the path's range go there too: r2 below 4 (only in results no escape loop
+//  makes), r2 infinite or not a number.
+//
+// Everything sits in an anonymous namespace: each kernel source compiles its own copy with its own
+// instruction set, and no function of it may be shared with code built for another. Nothing here
+// calls an inline function of a shared header.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/escape.h"
+#include "engine/palette.h"
+#include "engine/settings.h"
+
+namespace {
+
+constexpr std::uint64_t kReductionBaseBits = 0x3FE6000000000000;  // 0.6875
+constexpr std::uint64_t kTwoTo52Bits = 0x4330000000000000;
+constexpr double kTwoTo52 = 4503599627370496.0;
+constexpr double kTwoTo31 = 2147483648.0;
+constexpr double kLn2 = 0.6931471805599453;  // 0x3FE62E42FEFA39EF, the double nearest ln 2
+constexpr double kLnBracket = 1.0 / 4194304.0;  // 2^-22, see above
+constexpr double kLowestColouredValue = -1.0;
+constexpr double kHighestColouredValue = 4294967295.0;
+constexpr double kOneEleventh = 1.0 / 11.0;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The palette as the lanes read it: the start word of each band and, packed nine bits a channel,
+// b - a + 256 of the blend to the next entry. Sixteen entries, so any four-bit index reads inside.
+struct alignas(32) PaletteLanes {
+    std::int32_t start[16];
+    std::int32_t delta[16];
+};
+
+constexpr PaletteLanes MakePaletteLanes() {
+    PaletteLanes lanes{};
+    for (std::uint32_t i = 0; i < kPaletteCycleLength; ++i) {
+        lanes.start[i] = static_cast<std::int32_t>(kPalette[i]);
+        std::int32_t packed = 0;
+        for (int k = 0; k < 3; ++k) {
+            std::int32_t a = static_cast<std::int32_t>((kPalette[i] >> (8 * k)) & 0xFFu);
+            std::int32_t b = static_cast<std::int32_t>((kPalette[i + 1] >> (8 * k)) & 0xFFu);
+            packed |= (b - a + 256) << (9 * k);
+        }
+        lanes.delta[i] = packed;
+    }
+    return lanes;
+}
+
+constexpr PaletteLanes kPaletteLanes = MakePaletteLanes();
+
+// The lanes whose 32-bit mask is set, as bits.
+unsigned Int32Bits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(mask))); }
+
+// 0x00RRGGBB to 0x00BBGGRR in every lane; byte 3 is 0.
+__m128i SwapRedBlueLanes(__m128i w) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, byte), 16), _mm_srli_epi32(w, 16)),
+                        _mm_and_si128(w, _mm_set1_epi32(0xFF00)));
+}
+
+template <class Ops>
+struct Lanes {
+    using Vec = typename Ops::Vec;
+    using Bits64 = typename Ops::Bits64;
+    static constexpr int kL = Ops::kLanes;
+    static constexpr unsigned kAll = (1u << kL) - 1u;
+
+    // ln x for x from 0.6875 up to the largest double, within 5.9e-8.
+    static Vec FastLn(Vec x) {
+        const Bits64 bits = Ops::AsBits(x);
+        const Bits64 k = Ops::ShiftRight52(Ops::Sub64(bits, Ops::Set64(kReductionBaseBits)));
+        const Vec y = Ops::FromBits(Ops::Sub64(bits, Ops::ShiftLeft52(k)));
+        const Vec kd = Ops::Sub(Ops::FromBits(Ops::Or64(k, Ops::Set64(kTwoTo52Bits))), Ops::Set1(kTwoTo52));
+        const Vec one = Ops::Set1(1.0);
+        const Vec s = Ops::Div(Ops::Sub(y, one), Ops::Add(y, one));
+        const Vec z = Ops::Mul(s, s);
+        Vec p = Ops::MulAdd(z, Ops::Set1(2.0 / 7.0), Ops::Set1(2.0 / 5.0));
+        p = Ops::MulAdd(z, p, Ops::Set1(2.0 / 3.0));
+        p = Ops::MulAdd(z, p, Ops::Set1(2.0));
+        return Ops::MulAdd(kd, Ops::Set1(kLn2), Ops::Mul(s, p));
+    }
+
+    // SmoothEscapeValue's last two steps, in its order.
+    static Vec SmoothValue(Vec l, Vec count) {
+        return Ops::Add(Ops::Sub(Ops::Set1(kSmoothingOffset), Ops::Mul(l, Ops::Set1(kSmoothingFactor))), count);
+    }
+
+    // The lanes' estimate of ln m: half of FastLn(re*re + im*im), where that lies in [4, infinity).
+    // Lanes outside get a harmless 4, so that no lane computes with odd values; inRange marks the
+    // others.
+    static Vec LnModulus(Vec re, Vec im, Vec& inRange) {
+        const Vec r2 = Ops::Add(Ops::Mul(re, re), Ops::Mul(im, im));
+        const Vec four = Ops::Set1(kBailout);
+        // Also false for not-a-number.
+        inRange = Ops::And(Ops::AtLeast(r2, four), Ops::Below(r2, Ops::Set1(kInfinity)));
+        return Ops::Mul(Ops::Set1(0.5), FastLn(Ops::Select(inRange, r2, four)));
+    }
+
+    // The interval [low, high] that holds the reference's smooth value, from the estimate of ln m.
+    static void SmoothBounds(Vec lnModulus, Vec count, Vec& low, Vec& high) {
+        const Vec l = FastLn(lnModulus);
+        const Vec bracket = Ops::Set1(kLnBracket);
+        low = SmoothValue(Ops::Add(l, bracket), count);
+        high = SmoothValue(Ops::Sub(l, bracket), count);
+    }
+
+    // The channel deltas d of the band's blend, as doubles.
+    struct Deltas {
+        Vec d[3];
+    };
+
+    // a + trunc(d*f) of every channel, as one word: each channel stays within 0 to 255, so adding
+    // the signed steps to the start word changes no neighbouring byte.
+    static __m128i Blend(__m128i start, const Deltas& deltas, Vec f) {
+        const __m128i blue = Ops::TruncToInt32(Ops::Mul(deltas.d[0], f));
+        const __m128i green = Ops::TruncToInt32(Ops::Mul(deltas.d[1], f));
+        const __m128i red = Ops::TruncToInt32(Ops::Mul(deltas.d[2], f));
+        return _mm_add_epi32(_mm_add_epi32(start, blue),
+                             _mm_add_epi32(_mm_slli_epi32(green, 8), _mm_slli_epi32(red, 16)));
+    }
+
+    // PaletteColour's first steps at both ends of each lane's interval: the band of the lower end,
+    // and f at both ends from that band's start.
+    struct BandEnds {
+        __m128i start;      // the band's start word
+        __m128i packed;     // the channel deltas of its blend, packed
+        Vec fLow;
+        Vec fHigh;
+        unsigned sameBand;  // lanes whose upper end lies in the same band
+    };
+
+    static BandEnds Bands(Vec low, Vec high) {
+        const Vec lowest = Ops::Set1(kLowestColouredValue), highest = Ops::Set1(kHighestColouredValue);
+        const Vec width = Ops::Set1(static_cast<double>(kPaletteBandWidth));
+        const Vec factor = Ops::Set1(kPaletteBlendFactor);
+        const Vec v = Ops::Min(Ops::Max(low, lowest), highest);
+        const Vec n = Ops::Max(Ops::Floor(v), Ops::Set1(0.0));
+        // n*0.05 rounds to at least n/20 (0.05 rounds up, n/20 whole or at least 0.05 below the
+        // next whole number), so its floor is n/20 in whole-number division; likewise
+        // (band + 0.5)/11 stays at least 0.045 from a whole number whatever 1/11 rounds to.
+        const Vec band = Ops::Floor(Ops::Mul(n, factor));
+        const Vec bandStart = Ops::Mul(band, width);
+        const Vec cycles = Ops::Floor(Ops::Mul(Ops::Add(band, Ops::Set1(0.5)), Ops::Set1(kOneEleventh)));
+        const __m128i index =
+            Ops::TruncToInt32(Ops::Sub(band, Ops::Mul(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)))));
+        const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
+        return {Ops::Lookup(kPaletteLanes.start, index), Ops::Lookup(kPaletteLanes.delta, index),
+                Ops::Mul(Ops::Sub(v, bandStart), factor), Ops::Mul(Ops::Sub(vHigh, bandStart), factor),
+                // Below the next band's start.
+                Ops::MaskBits(Ops::Below(vHigh, Ops::Add(bandStart, width)))};
+    }
+
+    struct Colours {
+        __m128i words;  // display order
+        unsigned same;  // lanes whose whole interval has that word
+    };
+
+    // The blends at both ends of the interval, within one band.
+    static Colours Blends(__m128i start, __m128i packed, Vec fLow, Vec fHigh) {
+        const __m128i nineBits = _mm_set1_epi32(0x1FF), bias = _mm_set1_epi32(256);
+        const Deltas deltas{{Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(packed, nineBits), bias)),
+                             Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(packed, 9), nineBits), bias)),
+                             Ops::FromInt32(_mm_sub_epi32(_mm_srli_epi32(packed, 18), bias))}};
+        const __m128i words = Blend(start, deltas, fLow);
+        const __m128i wordsHigh = Blend(start, deltas, fHigh);
+        return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+    }
+
+    // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
+    // iterations are independent, so the processor overlaps the long dependency chains (two
+    // divisions, two logarithms, the palette) of neighbouring vectors; one loop doing it all runs
+    // a third slower. Vectors of inside points
+    // alone skip the work.
+    static constexpr std::uint32_t kBlock = 256;
+    static constexpr std::uint32_t kMaxVectors = kBlock / kL;
+
+    struct Block {
+        double lnModulus[kBlock];
+        double count[kBlock];
+        double low[kBlock];   // the ends of each interval, then f at them
+        double high[kBlock];
+        __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
+        __m128i start[kMaxVectors];   // of the band of each lower end
+        __m128i packed[kMaxVectors];  // its channel deltas
+        unsigned sameBand[kMaxVectors];
+        unsigned insideBits[kMaxVectors];
+        unsigned inRange[kMaxVectors];
+        std::uint32_t vectors;
+    };
+
+    // Phases 1 and 2 for the results r[0 .. vectors * kL): ln m, then the interval of the smooth
+    // value.
+    static void BoundsPhases(const EscapeResult* r, __m128i detail, Block& block) {
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            const std::uint32_t at = v * kL;
+            Vec re, im, inRange;
+            __m128i counts;
+            Ops::LoadResults(r + at, re, im, counts);
+            block.inside[v] = _mm_cmpeq_epi32(counts, detail);
+            block.insideBits[v] = Int32Bits(block.inside[v]);
+            if (block.insideBits[v] == kAll) continue;
+            Ops::Store(block.lnModulus + at, LnModulus(re, im, inRange));
+            // count < 2^32: its double is (count - 2^31 as a signed number) + 2^31, exactly.
+            Ops::Store(block.count + at, Ops::Add(Ops::FromInt32(_mm_xor_si128(counts, _mm_set1_epi32(INT32_MIN))),
+                                                  Ops::Set1(kTwoTo31)));
+            block.inRange[v] = Ops::MaskBits(inRange);
+        }
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (block.insideBits[v] == kAll) continue;
+            const std::uint32_t at = v * kL;
+            Vec low, high;
+            SmoothBounds(Ops::Load(block.lnModulus + at), Ops::Load(block.count + at), low, high);
+            Ops::Store(block.low + at, low);
+            Ops::Store(block.high + at, high);
+        }
+    }
+
+    // The words of r[0 .. vectors * kL).
+    static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
+                            std::uint32_t* words) {
+        BoundsPhases(r, detail, block);
+        // Phase 3: the band at both ends of each interval.
+        unsigned slow[kMaxVectors];
+        const bool swap = engine == RenderEngine::OpenGL;
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            const std::uint32_t at = v * kL;
+            slow[v] = 0;
+            if (block.insideBits[v] == kAll) {
+                Ops::StoreWords(words + at, _mm_setzero_si128());
+                continue;
+            }
+            const BandEnds bands = Bands(Ops::Load(block.low + at), Ops::Load(block.high + at));
+            block.start[v] = bands.start;
+            block.packed[v] = bands.packed;
+            Ops::Store(block.low + at, bands.fLow);
+            Ops::Store(block.high + at, bands.fHigh);
+            block.sameBand[v] = bands.sameBand;
+        }
+        // Phase 4: the blends.
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            const std::uint32_t at = v * kL;
+            if (block.insideBits[v] == kAll) continue;
+            const Colours colours =
+                Blends(block.start[v], block.packed[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
+            const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
+            Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
+            slow[v] = ~(block.inRange[v] & block.sameBand[v] & colours.same) & ~block.insideBits[v] & kAll;
+        }
+        // The rare points the lanes cannot settle.
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (slow[v] == 0) continue;
+            for (int n = 0; n < kL; ++n) {
+                if (((slow[v] >> n) & 1u) == 0) continue;
+                const EscapeResult& p = r[v * kL + n];
+                words[v * kL + n] = ColourForEscape(engine, p.count, p.re, p.im);
+            }
+        }
+    }
+
+    static void Run(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+                    std::uint32_t* words) {
+        const __m128i detailLanes = _mm_set1_epi32(static_cast<std::int32_t>(detail));
+        Block block;
+        std::uint32_t first = 0;
+        for (; count - first >= static_cast<std::uint32_t>(kL); first += block.vectors * kL) {
+            const std::uint32_t left = count - first;
+            block.vectors = left >= kBlock ? kMaxVectors : left / kL;
+            ColourBlock(engine, detailLanes, results + first, block, words + first);
+        }
+        if (first == count) return;
+        // The last few go through the lanes too, beside inside points that colour to nothing.
+        EscapeResult tail[kL];
+        std::uint32_t tailWords[kL];
+        for (int n = 0; n < kL; ++n) tail[n] = first + n < count ? results[first + n] : EscapeResult{detail, 0.0, 0.0};
+        block.vectors = 1;
+        ColourBlock(engine, detailLanes, tail, block, tailWords);
+        for (std::uint32_t n = 0; first + n < count; ++n) words[first + n] = tailWords[n];
+    }
+
+    static void BoundsOfBlock(const EscapeResult* r, Block& block, double* low, double* high, std::uint32_t size) {
+        // No count is inside: detail 0 with count 0 would be, so ask for a count no result can equal
+        // once every lane is treated the same.
+        const __m128i never = _mm_set1_epi32(-1);
+        BoundsPhases(r, never, block);
+        for (std::uint32_t n = 0; n < size; ++n) {
+            const bool used = ((block.insideBits[n / kL] >> (n % kL)) & 1u) == 0;
+            const bool inRange = used && ((block.inRange[n / kL] >> (n % kL)) & 1u) != 0;
+            low[n] = inRange ? block.low[n] : kNotANumber;
+            high[n] = inRange ? block.high[n] : kNotANumber;
+        }
+    }
+
+    static void RunBounds(const EscapeResult* results, std::uint32_t count, double* low, double* high) {
+        Block block;
+        std::uint32_t first = 0;
+        for (; count - first >= static_cast<std::uint32_t>(kL); first += block.vectors * kL) {
+            const std::uint32_t left = count - first;
+            block.vectors = left >= kBlock ? kMaxVectors : left / kL;
+            BoundsOfBlock(results + first, block, low + first, high + first, block.vectors * kL);
+        }
+        if (first == count) return;
+        EscapeResult tail[kL];
+        double tailLow[kL] = {}, tailHigh[kL] = {};
+        for (int n = 0; n < kL; ++n) tail[n] = first + n < count ? results[first + n] : results[first];
+        block.vectors = 1;
+        BoundsOfBlock(tail, block, tailLow, tailHigh, count - first);
+        for (std::uint32_t n = 0; first + n < count; ++n) {
+            low[first + n] = tailLow[n];
+            high[first + n] = tailHigh[n];
+        }
+    }
+};
+
+}  // namespace
