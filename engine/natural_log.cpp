@@ -225,18 +225,29 @@ double LogOfNormal(std::uint64_t bits, int scale) {
     return AccurateLog(bits, scale);
 }
 
+// log x for x not positive, normal and finite; a subnormal x is scaled to a normal one exactly.
+template <double (*LogOfPositive)(std::uint64_t bits, int scale)>
 double LogOfSpecial(double x) {
     if (std::isnan(x)) return x + x;
     if (x == 0.0) return -std::numeric_limits<double>::infinity();
     if (x < 0.0) return std::numeric_limits<double>::quiet_NaN();
     if (x == std::numeric_limits<double>::infinity()) return x;
-    return LogOfNormal(std::bit_cast<std::uint64_t>(x * 0x1p54), 54);  // a subnormal, made normal exactly
+    return LogOfPositive(std::bit_cast<std::uint64_t>(x * 0x1p54), 54);
 }
+
+bool IsPositiveNormal(std::uint64_t bits) { return bits - kMinNormalBits < kInfinityBits - kMinNormalBits; }
 
 }  // namespace
 
 double NaturalLog(double x) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    if (bits - kMinNormalBits < kInfinityBits - kMinNormalBits) [[likely]] return LogOfNormal(bits, 0);
-    return LogOfSpecial(x);
+    if (IsPositiveNormal(bits)) [[likely]] return LogOfNormal(bits, 0);
+    return LogOfSpecial<LogOfNormal>(x);
+}
+
+double NaturalLogByExactPath(double x) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    if (bits == kOneBits) return 0.0;
+    if (IsPositiveNormal(bits)) return AccurateLog(bits, 0);
+    return LogOfSpecial<AccurateLog>(x);
 }

@@ -5,3 +5,7 @@
 // +0 for 1, -inf for either zero, +inf for +inf, a quiet NaN for NaN and for every negative
 // argument; subnormal arguments are exact like the rest.
 double NaturalLog(double x);
+
+// The same result by the slow exact path alone, which NaturalLog takes for about one argument in a
+// thousand; for tests that hold it to the hardest arguments.
+double NaturalLogByExactPath(double x);
