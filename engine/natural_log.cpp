@@ -1,7 +1,9 @@
-// NaturalLog: a fast path in double arithmetic whose error bound decides the rounding of nearly every
-// argument, and, for the others (about one in a thousand), an exact-rounding path in 256-bit fixed
-// point. Both use only operations that every IEEE double and 64-bit integer implementation computes
-// alike (no fused multiply-add, no extended precision), so the bits cannot depend on the build.
+// NaturalLog in three steps: a quick sum in double arithmetic whose error bound decides the rounding
+// of nearly every argument of the smooth escape value, a careful one in double-double for most of
+// the rest (the arguments near 1), and an exact-rounding path in 256-bit fixed point for the few
+// thousandths that remain. All use only operations that every IEEE double and 64-bit integer
+// implementation computes alike (no fused multiply-add, no extended precision), so the bits cannot
+// depend on the build.
 #include "engine/natural_log.h"
 
 #include <bit>
@@ -161,68 +163,109 @@ double AccurateLog(std::uint64_t bits, int scale) {
     return exponent > 0 ? RoundToDouble(Add(multiple, logM), false) : RoundToDouble(Subtract(multiple, logM), true);
 }
 
-// ---- The fast path ----------------------------------------------------------------------------
+// ---- The reduction ----------------------------------------------------------------------------
 //
-// x = 2^e m, m in [1, 2); i, the top 8 bits of m's fraction, selects r = k/512 (k <= 512 an
-// integer) with |m r - 1| < 2^-8 over the interval. From i >= kHalfStart on the table holds
-// log of 2r and e is raised by 1, so that x just below 1 reduces to r' = 1 and log x = log1p(z)
-// is never a difference of large terms. z = m r - 1 is exact: m = M 2^-52 and r = k 2^-9 make z a
-// multiple of 2^-61 below 2^-8, 53 bits; m_hi (m without its low 9 bits) times r fits 53 bits and
-// is within [1/2, 2], so m_hi r - 1 is exact, m_lo r is exact, and their sum is z.
-// log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10) + z - z^2/2 (z^2 exact by
-// Dekker's product, both sums formed exactly by the cheap two-sum, whose order the table
-// generator checks) + the rest: e ln2_lo + L_lo (within 2^-84 absolute) + z^3 P(z), P the Taylor
-// series of (log1p(z) - z + z^2/2) / z^3 to z^6 (truncation below 2^-83.3 absolute).
-// z^3 P(z) is below 2^-17.5 |log x| when e = 0 and i is 0 or 255 (log x ~ z), and below 2^-25.5
-// while |log x| >= 2^-9 otherwise; evaluated with a relative error under 2^-50, it adds at most
-// 2^-67.5 |log x|, and the five roundings that gather the rest add about as much again: the sum
-// hi + lo is within 2^-66 |hi| of log x. The test widens that by 2^-53 |lo| < 2^-69 |hi| for the
-// roundings of lo -/+ margin: when both ends round to the same double, so does log x.
+// x = 2^e m, m = M 2^-52 in [1, 2); i, the top 10 bits of m's fraction, selects r = k/2048 with
+// |m r - 1| < 2^-10 over the interval. From i >= kHalfStart on the table holds log of 2r and e is
+// raised by 1, so that x just below 1 reduces to 2r = 1 and log x = log1p(z) is never a
+// difference of large terms. z = m r - 1 = (M k - 2^63) 2^-63 is formed exactly in integers: the
+// difference is below 2^53. Then log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10)
+// + e ln2_lo + L_lo (within 2^-84) + log1p(z).
 
-constexpr double kSplitter = 0x1p27 + 1.0;
-constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, ... -1/8, 1/9
+struct Reduction {
+    int exponent;
+    const NaturalLogEntry* entry;
+    std::int64_t z;  // z 2^63
+};
+
+Reduction Reduce(std::uint64_t bits, int scale) {
+    const int index = static_cast<int>((bits >> 42) & 0x3FFu);
+    const int exponent = static_cast<int>(bits >> 52) - 1023 - scale + (index >= kHalfStart ? 1 : 0);
+    const NaturalLogEntry& entry = kNaturalLogTable[index];
+    const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
+    // m k < 2^64; the difference from 2^63 is a small signed number.
+    return {exponent, &entry, static_cast<std::int64_t>(m * entry.k - kSignBit)};
+}
+
+constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, -1/6, 1/7, -1/8
 constexpr double kC4 = -0x1p-2;
 constexpr double kC5 = 0x1.999999999999ap-3;
 constexpr double kC6 = -0x1.5555555555555p-3;
 constexpr double kC7 = 0x1.2492492492492p-3;
 constexpr double kC8 = -0x1p-3;
-constexpr double kC9 = 0x1.c71c71c71c71cp-4;
 
-// log x for a positive normal x = bits scaled by 2^-scale.
-double LogOfNormal(std::uint64_t bits, int scale) {
-    const int index = static_cast<int>((bits >> 44) & 0xFFu);
-    const int exponent = static_cast<int>(bits >> 52) - 1023 - scale + (index >= kHalfStart ? 1 : 0);
-    const NaturalLogEntry& entry = kNaturalLogTable[index];
-    const std::uint64_t mBits = (bits & kFractionMask) | kOneBits;
-    const double m = std::bit_cast<double>(mBits);
-    const double mHi = std::bit_cast<double>(mBits & ~std::uint64_t{0x1FF});
-    const double mLo = m - mHi;
-    const double z = (mHi * entry.r - 1.0) + mLo * entry.r;
+// ---- The careful path -------------------------------------------------------------------------
+//
+// z split exactly as z = zHi + zLo, zHi the nearest multiple of 2^-36 (at most 27 bits, so zHi^2
+// is exact), |zLo| <= 2^-37. log1p(z) = z - zHi^2/2 (z added to e ln2_hi + L_hi, then -zHi^2/2,
+// both by the cheap exact two-sum, whose order the table generator checks) - zLo (z + zHi)/2 (the
+// rest of -z^2/2, within 2^-86 |z|) + z^3 P(z), P the Taylor series of
+// (log1p(z) - z + z^2/2) / z^3 to z^5 (truncation below 2^-80 |z|). z^3 P(z) is below
+// 2^-21.5 |log x| when e = 0 and i is 0 or 1023 (there log x ~ z), and below 2^-31.5 while
+// |log x| >= 2^-11 otherwise; evaluated with a relative error under 2^-50.5, it adds at most
+// 2^-71 |log x|, and the roundings that gather the rest add less than 2^-72: the sum hi + lo is
+// within 2^-70 |hi| of log x. The test widens that by 2^-53 |lo| < 2^-72 |hi| for the roundings
+// of lo -/+ margin: when both ends round to the same double, so does log x.
 
-    const double split = z * kSplitter;
-    const double zHi = split - (split - z);
+double CarefulLog(std::uint64_t bits, int scale) {
+    const Reduction r = Reduce(bits, scale);
+    const std::int64_t zHiScaled = (r.z + (std::int64_t{1} << 26)) & ~((std::int64_t{1} << 27) - 1);
+    const double z = static_cast<double>(r.z) * 0x1p-63;
+    const double zHi = static_cast<double>(zHiScaled) * 0x1p-63;
     const double zLo = z - zHi;
-    const double zz = z * z;
-    const double zzLo = ((zHi * zHi - zz) + 2.0 * zHi * zLo) + zLo * zLo;
 
-    const double p = (kC3 + kC4 * z) + zz * (kC5 + kC6 * z) + (zz * zz) * ((kC7 + kC8 * z) + zz * kC9);
+    const double zz = z * z;
+    const double p = (kC3 + kC4 * z) + zz * (kC5 + kC6 * z) + (zz * zz) * (kC7 + kC8 * z);
     const double tail = (zz * z) * p;
 
-    const double e = static_cast<double>(exponent);
-    const double tHi = e * kLn2Hi + entry.logHi;
-    const double tLo = e * kLn2Lo + entry.logLo;
+    const double e = static_cast<double>(r.exponent);
+    const double tHi = e * kLn2Hi + r.entry->logHi;
+    const double tLo = e * kLn2Lo + r.entry->logLo;
     const double h1 = tHi + z;
     const double l1 = z - (h1 - tHi);
-    const double halfSquare = -0.5 * zz;
+    const double halfSquare = -0.5 * (zHi * zHi);
     const double hi = h1 + halfSquare;
     const double l2 = halfSquare - (hi - h1);
-    const double lo = ((l1 + l2) + (tLo - 0.5 * zzLo)) + tail;
+    const double lo = ((l1 + l2) + (tLo - 0.5 * (zLo * (z + zHi)))) + tail;
 
-    const double margin = std::fabs(hi) * 0x1p-64;
+    const double margin = std::fabs(hi) * 0x1p-68;
     const double down = hi + (lo - margin);
     const double up = hi + (lo + margin);
     if (down == up) [[likely]] return down;
     return AccurateLog(bits, scale);
+}
+
+// ---- The quick path ---------------------------------------------------------------------------
+//
+// log x = e ln2_hi + L_hi + z (the sum hi + l exactly, by the cheap two-sum) + e ln2_lo + L_lo
+// + z^2 Q(z), Q the Taylor series of (log1p(z) - z) / z^2 to z^4 (truncation below 2^-72.8).
+// Forming z^2, Q (from -1/2 + z/3 on) and their product, and adding it, err by at most
+// 6 2^-54 z^2 <= 2^-71.4; the other roundings of lo stay below 2^-80. Absolute errors all: hi + lo
+// is within 2^-71 of log x, and the rounding test's own roundings of lo -/+ margin (2^-53 |lo|,
+// below 2^-74) leave it inside the constant margin 2^-70. Where |log x| >= 1 that is 2^-18 ulp or
+// less, so only about one argument in 100000 goes on; below, more do, all of them near x = 1.
+
+constexpr double kQuickMargin = 0x1p-70;
+
+// log x for a positive normal x = bits scaled by 2^-scale.
+double LogOfNormal(std::uint64_t bits, int scale) {
+    const Reduction r = Reduce(bits, scale);
+    const double z = static_cast<double>(r.z) * 0x1p-63;
+
+    const double zz = z * z;
+    const double q = (-0.5 + kC3 * z) + zz * ((kC4 + kC5 * z) + zz * kC6);
+
+    const double e = static_cast<double>(r.exponent);
+    const double tHi = e * kLn2Hi + r.entry->logHi;
+    const double tLo = e * kLn2Lo + r.entry->logLo;
+    const double hi = tHi + z;
+    const double l = z - (hi - tHi);
+    const double lo = (l + tLo) + zz * q;
+
+    const double down = hi + (lo - kQuickMargin);
+    const double up = hi + (lo + kQuickMargin);
+    if (down == up) [[likely]] return down;
+    return CarefulLog(bits, scale);
 }
 
 // log x for x not positive, normal and finite; a subnormal x is scaled to a normal one exactly.

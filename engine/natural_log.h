@@ -6,6 +6,6 @@
 // argument; subnormal arguments are exact like the rest.
 double NaturalLog(double x);
 
-// The same result by the slow exact path alone, which NaturalLog takes for about one argument in a
-// thousand; for tests that hold it to the hardest arguments.
+// The same result by the slow exact path alone, which NaturalLog takes only for the rare
+// arguments its double arithmetic cannot round; for tests that hold it to the hardest arguments.
 double NaturalLogByExactPath(double x);

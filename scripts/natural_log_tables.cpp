@@ -12,8 +12,9 @@
 namespace {
 
 constexpr int kPrecision = 400;
-constexpr int kIntervals = 256;   // m in [1, 2) is cut into intervals of 2^-8
-constexpr int kHalfStart = 106;   // from here on m/2 in [0.707, 1) is reduced, with one more power of 2
+constexpr int kIntervals = 1024;  // m in [1, 2) is cut into intervals of 2^-10
+constexpr int kHalfStart = 424;   // from here on m/2 in [0.707, 1) is reduced, with one more power of 2
+constexpr int kFactorOne = 2048;  // r = k / 2048
 constexpr int kFactorLevels = 64; // factors 1 - 2^-k, k = 1..64, of the accurate path
 
 struct Mp {
@@ -61,34 +62,35 @@ void PrintFixed(const Mp& value, const char* end) {
                 static_cast<unsigned long long>(w[1]), static_cast<unsigned long long>(w[2]), end);
 }
 
-// The largest |m r - 1| over interval i, for r = k / 512.
+// The largest |m r - 1| over interval i, for r = k / 2048.
 double MaxReduced(int i, int k) {
-    double r = k / 512.0;
-    double a = 1.0 + i / 256.0;
-    double b = 1.0 + (i + 1) / 256.0 - 0x1p-52;
-    return std::fmax(std::fabs(a * r - 1.0), std::fabs(b * r - 1.0));  // exact: see the fast path
+    double r = static_cast<double>(k) / kFactorOne;
+    double a = 1.0 + static_cast<double>(i) / kIntervals;
+    double b = 1.0 + static_cast<double>(i + 1) / kIntervals - 0x1p-52;
+    return std::fmax(std::fabs(a * r - 1.0), std::fabs(b * r - 1.0));  // to 2^-53, far inside the checks
 }
 
 int BestFactor(int i) {
-    if (i == 0) return 512;
-    if (i == kIntervals - 1) return 256;
-    int best = 256;
-    for (int k = 256; k <= 512; ++k)
+    if (i == 0) return kFactorOne;
+    if (i == kIntervals - 1) return kFactorOne / 2;
+    int best = kFactorOne / 2;
+    for (int k = kFactorOne / 2; k <= kFactorOne; ++k)
         if (MaxReduced(i, k) < MaxReduced(i, best)) best = k;
     return best;
 }
 
 void PrintFastTable() {
     std::printf("inline constexpr int kHalfStart = %d;\n\n", kHalfStart);
-    std::printf("// {r, -log r' rounded to a multiple of 2^-42, the rest}, r' = r below kHalfStart, 2r from there.\n");
+    std::printf("// {-log r' rounded to a multiple of 2^-42, the rest, k}: r = k / 2048 and r' = r below kHalfStart,\n");
+    std::printf("// 2r from there.\n");
     std::printf("inline constexpr NaturalLogEntry kNaturalLogTable[%d] = {\n", kIntervals);
     for (int i = 0; i < kIntervals; ++i) {
         int k = BestFactor(i);
         double z = MaxReduced(i, k);
-        if (!(z < 0x1p-8)) Fail("|z| reaches 2^-8", i);
+        if (!(z < 0x1p-10)) Fail("|z| reaches 2^-10", i);
         Mp l;
         mpfr_set_si(l.v, i < kHalfStart ? k : 2 * k, MPFR_RNDN);
-        mpfr_div_si(l.v, l.v, 512, MPFR_RNDN);
+        mpfr_div_si(l.v, l.v, kFactorOne, MPFR_RNDN);
         mpfr_log(l.v, l.v, MPFR_RNDN);
         mpfr_neg(l.v, l.v, MPFR_RNDN);
         double hi, lo;
@@ -96,7 +98,7 @@ void PrintFastTable() {
         if ((i == 0 || i == kIntervals - 1) != (hi == 0.0)) Fail("only the intervals next to 1 have log 0", i);
         // The fast path adds z to hi, then -z^2/2, with the cheap exact sum: |hi| must not be smaller.
         if (hi != 0.0 && !(std::fabs(hi) >= z && std::fabs(hi) - z >= z * z)) Fail("|log r| too small", i);
-        std::printf("    {%a, %a, %a},\n", k / 512.0, hi, lo);
+        std::printf("    {%a, %a, %d},\n", hi, lo, k);
     }
     std::printf("};\n\n");
 }
@@ -130,7 +132,7 @@ void PrintConstants() {
 int main() {
     std::printf("// Constants of NaturalLog, written by scripts/natural_log_tables.cpp: do not edit.\n");
     std::printf("#pragma once\n\n#include <cstdint>\n\n");
-    std::printf("struct NaturalLogEntry {\n    double r;\n    double logHi;\n    double logLo;\n};\n\n");
+    std::printf("struct NaturalLogEntry {\n    double logHi;\n    double logLo;\n    std::uint64_t k;\n};\n\n");
     std::printf("// A number of [0, 1) as a multiple of 2^-192, three words, least significant first.\n");
     std::printf("struct Fixed192 {\n    std::uint64_t w[3];\n};\n\n");
     PrintFastTable();
