@@ -1,7 +1,7 @@
 // NaturalLog in three steps: a quick sum in double arithmetic whose error bound decides the rounding
 // of nearly every argument of the smooth escape value, a careful one in double-double for most of
-// the rest (the arguments near 1), and an exact-rounding path in 256-bit fixed point for the few
-// thousandths that remain. All use only operations that every IEEE double and 64-bit integer
+// the rest (the arguments near 1), and an exact-rounding path in 256-bit fixed point for the rare
+// ones that remain. All use only operations that every IEEE double and 64-bit integer
 // implementation computes alike (no fused multiply-add, no extended precision), so the bits cannot
 // depend on the build.
 #include "engine/natural_log.h"
@@ -20,6 +20,7 @@ constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
 constexpr std::uint64_t kMinNormalBits = 0x0010000000000000u;
 constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000u;
 constexpr std::uint64_t kSignBit = 0x8000000000000000u;
+constexpr std::uint64_t kOneAt63 = std::uint64_t{1} << 63;  // m r = 1 in the reduction
 
 // ---- The accurate path ------------------------------------------------------------------------
 //
@@ -184,7 +185,7 @@ Reduction Reduce(std::uint64_t bits, int scale) {
     const NaturalLogEntry& entry = kNaturalLogTable[index];
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
     // m k < 2^64; the difference from 2^63 is a small signed number.
-    return {exponent, &entry, static_cast<std::int64_t>(m * entry.k - kSignBit)};
+    return {exponent, &entry, static_cast<std::int64_t>(m * entry.k - kOneAt63)};
 }
 
 constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, -1/6, 1/7, -1/8
