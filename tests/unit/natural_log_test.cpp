@@ -39,6 +39,7 @@ public:
     ~MpfrLog() {
         mpfr_clear(argument_);
         mpfr_clear(result_);
+        mpfr_free_cache();  // the thread's cached constants, which the leak checker would report
     }
     MpfrLog(const MpfrLog&) = delete;
     MpfrLog& operator=(const MpfrLog&) = delete;
@@ -193,6 +194,7 @@ SpreadTally CheckSpread(std::uint64_t first, std::uint64_t last) {
     }
     mpfr_clear(precise);
     mpfr_clear(wide);
+    mpfr_free_cache();  // this thread's cached constants
     return tally;
 }
 
