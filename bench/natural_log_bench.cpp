@@ -1,5 +1,6 @@
 // quorrals-log-bench: NaturalLog against the runtime's std::log, calls per second over the smooth
-// escape value's arguments, measured side by side in one run. Pin it to one core with taskset.
+// escape value's arguments, independent calls and chained ones, measured side by side in one run.
+// Pin it to one core with taskset.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -47,10 +48,24 @@ void LogThroughput(benchmark::State& state, double (*log)(double), bool wholeRan
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * arguments.size()));
 }
 
+// Each call waits for the one before, as the smooth value's second logarithm waits for its first:
+// the previous result, scaled far below the argument's last place, is added to the next argument.
+void LogLatency(benchmark::State& state, double (*log)(double), bool wholeRange) {
+    const std::vector<double> arguments = Arguments(wholeRange);
+    double previous = 0.0;
+    for (auto _ : state) {
+        for (double x : arguments) previous = log(x + previous * 0x1p-200);
+        benchmark::DoNotOptimize(previous);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * arguments.size()));
+}
+
 BENCHMARK_CAPTURE(LogThroughput, std_log/whole_range, RuntimeLog, true);
 BENCHMARK_CAPTURE(LogThroughput, NaturalLog/whole_range, NaturalLog, true);
 BENCHMARK_CAPTURE(LogThroughput, std_log/past_bailout, RuntimeLog, false);
 BENCHMARK_CAPTURE(LogThroughput, NaturalLog/past_bailout, NaturalLog, false);
+BENCHMARK_CAPTURE(LogLatency, std_log/past_bailout, RuntimeLog, false);
+BENCHMARK_CAPTURE(LogLatency, NaturalLog/past_bailout, NaturalLog, false);
 BENCHMARK_CAPTURE(LogThroughput, exact_path_alone/whole_range, NaturalLogByExactPath, true);
 
 }  // namespace

@@ -239,32 +239,42 @@ double CarefulLog(std::uint64_t bits, int scale) {
 // ---- The quick path ---------------------------------------------------------------------------
 //
 // log x = e ln2_hi + L_hi + z (the sum hi + l exactly, by the cheap two-sum) + e ln2_lo + L_lo
-// + z^2 Q(z), Q the Taylor series of (log1p(z) - z) / z^2 to z^4 (truncation below 2^-72.8).
-// Forming z^2, Q (from -1/2 + z/3 on) and their product, and adding it, err by at most
-// 6 2^-54 z^2 <= 2^-71.4; the other roundings of lo stay below 2^-80. Absolute errors all: hi + lo
-// is within 2^-71 of log x, and the rounding test's own roundings of lo -/+ margin (2^-53 |lo|,
-// below 2^-74) leave it inside the constant margin 2^-70. Where |log x| >= 1 that is 2^-18 ulp or
-// less, so only about one argument in 100000 goes on; below, more do, all of them near x = 1.
+// + z^2 Q(z), Q the Taylor series of (log1p(z) - z) / z^2 to z^4 (truncation below 2^-72.8), as
+// z^2 (-1/2 + z/3) + z^4 (-1/4 + z/5 - z^2/6). The polynomial works on z 2^63 with coefficients
+// scaled to match: products and sums of numbers scaled by powers of 2 round alike, so its result
+// is the one the plain formula gives, only sooner. Forming z^2, -1/2 + z/3 and their product,
+// the sum with the z^4 term and its addition to the rest err by at most 5 2^-54 z^2 <= 2^-71.7;
+// the other roundings stay below 2^-80. Absolute errors all: hi + lo is within 2^-71.1 of log x,
+// and the test's own roundings of lo -/+ margin (2^-53 |lo|, below 2^-74) leave it inside the
+// constant margin 2^-70. Where |log x| >= 1 that is 2^-18 ulp or less, so only about one argument
+// in 100000 goes on; below, more do, all of them near x = 1.
 
 constexpr double kQuickMargin = 0x1p-70;
+// The coefficients for z 2^63: -1/2 2^-126, 1/3 2^-189; -1/4 2^-252, 1/5 2^-315, -1/6 2^-378.
+constexpr double kQ2 = -0x1p-127;
+constexpr double kQ3 = kC3 * 0x1p-189;
+constexpr double kQ4 = kC4 * 0x1p-252;
+constexpr double kQ5 = kC5 * 0x1p-315;
+constexpr double kQ6 = kC6 * 0x1p-378;
 
 // log x for a positive normal x = bits scaled by 2^-scale.
 double LogOfNormal(std::uint64_t bits, int scale) {
     const Reduction r = Reduce(bits, scale);
-    const double z = static_cast<double>(r.z) * 0x1p-63;
+    const double zScaled = static_cast<double>(r.z);
+    const double z = zScaled * 0x1p-63;
 
-    const double zz = z * z;
-    const double q = (-0.5 + kC3 * z) + zz * ((kC4 + kC5 * z) + zz * kC6);
+    const double zz = zScaled * zScaled;
+    const double square = zz * (kQ2 + kQ3 * zScaled) + (zz * zz) * ((kQ4 + kQ5 * zScaled) + zz * kQ6);
 
     const double e = static_cast<double>(r.exponent);
     const double tHi = e * kLn2Hi + r.entry->logHi;
     const double tLo = e * kLn2Lo + r.entry->logLo;
     const double hi = tHi + z;
     const double l = z - (hi - tHi);
-    const double lo = (l + tLo) + zz * q;
+    const double rest = l + tLo;
 
-    const double down = hi + (lo - kQuickMargin);
-    const double up = hi + (lo + kQuickMargin);
+    const double down = hi + ((rest - kQuickMargin) + square);
+    const double up = hi + ((rest + kQuickMargin) + square);
     if (down == up) [[likely]] return down;
     return CarefulLog(bits, scale);
 }
