@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "engine/mapping.h"
+#include "engine/natural_log.h"
 #include "engine/palette.h"
 
 double SmoothEscapeValue(std::uint32_t count, double re, double im) {
     double m = std::sqrt(re * re + im * im);
-    double l = std::log(std::log(m));
+    double l = NaturalLog(NaturalLog(m));
     double s = kSmoothingOffset - l * kSmoothingFactor;
     return s + static_cast<double>(count);
 }
