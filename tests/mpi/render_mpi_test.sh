@@ -50,7 +50,7 @@ grep -q "^quorrals-render: cannot write 'missing/x.png'" unwritable.txt || fail 
   -o killed.png >/dev/null 2>&1 &
 job=$!
 victim=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   for pid in $(pgrep -f "$bin/quorrals-render-mpi .*killed.png"); do
     rank=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^OMPI_COMM_WORLD_RANK=//p')
     [ "$rank" = 2 ] && victim=$pid
@@ -58,9 +58,15 @@ for _ in $(seq 1 100); do
   [ -n "$victim" ] && ls killed.png.*.tmp >/dev/null 2>&1 && break
   sleep 0.1
 done
-[ -n "$victim" ] && kill -KILL "$victim"
-wait "$job" && fail "the job with a killed rank succeeded"
-ls killed.png* >/dev/null 2>&1 && fail "a killed rank left $(ls killed.png*)"
+if [ -n "$victim" ]; then
+  kill -KILL "$victim"
+  wait "$job" && fail "the job with a killed rank succeeded"
+  ls killed.png* >/dev/null 2>&1 && fail "a killed rank left $(ls killed.png*)"
+else
+  fail "rank 2 of the long job never showed up with its file"
+  kill "$job"
+  wait "$job"
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "render_mpi_test: all checks passed"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The objects compiled for AVX2 (*_avx2.cpp) must define exactly one external symbol, their
-# kernel's entry, and nothing weak or in a COMDAT group: the linker keeps one copy of each inline
+# The objects compiled for AVX2 (*_avx2.cpp) must define their kernel's entries alone (plain
+# functions whose names end in Avx2, at least one) and nothing weak or in a COMDAT group: the
+# linker keeps one copy of each inline
 # or template function among all the objects that define it, and should it keep the AVX2 copy of
 # one the whole program shares, a processor without AVX2 would crash in code that is not a kernel.
 #   avx2_object_symbols.sh NM OBJDUMP OBJECT...   (objects not named *_avx2.* are passed over)
@@ -23,9 +24,10 @@ for object in "$@"; do
   name=${object##*/}
   # name, type, value, size per defined external symbol.
   externals=$("$nm" -P --defined-only -g "$object") || { fail "$nm cannot read $object"; continue; }
-  count=$(grep -c '' <<<"$externals")
-  [ -n "$externals" ] || count=0
-  [ "$count" -eq 1 ] || fail "$name defines $count external symbols, not one: $(awk '{ print $1 }' <<<"$externals" | tr '\n' ' ')"
+  [ -n "$externals" ] || fail "$name defines no external symbol"
+  # Entries are named for the instruction set: EscapeRunAvx2, ColourRunAvx2, ...
+  others=$("$nm" -P -C --defined-only -g "$object" | sed 's/ [A-Za-z] [0-9a-fA-F ]*$//' | grep -v -E '^[A-Za-z0-9_]+Avx2\(')
+  [ -z "$others" ] || fail "$name defines external symbols that are not its kernel's entries: $others"
   weak=$(awk '$2 ~ /^[WwVvu]$/ { print $1 }' <<<"$externals")
   [ -z "$weak" ] || fail "$name defines weak or unique symbols: $weak"
   headers=$("$objdump" -h "$object")
