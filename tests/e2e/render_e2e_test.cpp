@@ -268,20 +268,21 @@ TEST_F(RenderTool, PictureIsTheSameForEveryThreadCountAndReplacesTheFile) {
 }
 
 TEST_F(RenderTool, LongRenderShowsAProgressBarOnATerminalOnly) {
-    // A view inside the set costs `detail` steps a pixel: grow it until the render takes a second,
-    // whatever the speed of this machine.
-    std::vector<std::string> args = {"--view", "-0.1,0.1,-0.1,0.1", "--size", "100x100", "--threads", "1",
-                                     "--detail", "", "-o", "slow.bmp"};
-    std::uint64_t detail = 2000;
+    // Grow the picture until the render takes two seconds, four times the bar's delay, whatever
+    // the speed or the load of this machine. (A larger detail would not do: periodic points
+    // inside the set are found out and cost little.)
+    std::vector<std::string> args = {"--view", "-0.7460,-0.7425,0.1305,0.13283", "--detail", "2000",
+                                     "--threads", "1", "--size", "", "-o", "slow.bmp"};
+    std::uint64_t height = 50;
     for (;;) {
-        args[7] = std::to_string(detail);
+        args[7] = "300x" + std::to_string(height);
         auto start = std::chrono::steady_clock::now();
         Outcome plain = Run(args);
         auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_EQ(plain.exitCode, 0) << plain.err;
         EXPECT_EQ(plain.err, "") << "no bar when standard error is a file";
-        if (elapsed >= std::chrono::seconds(1) || detail > 1'000'000'000) break;
-        detail *= 2;
+        if (elapsed >= std::chrono::seconds(2) || height > 1'000'000) break;
+        height *= 2;
     }
     Outcome terminal = Run(args, "script -qec");
     ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
