@@ -9,6 +9,7 @@
 
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
+#include "tools/deep_render.h"
 #include "tools/picture_file.h"
 #include "tools/probe_report.h"
 #include "tools/progress_bar.h"
@@ -34,16 +35,30 @@ unsigned ThreadCountFor(const RenderRequest& request) {
     return threads < request.settings.height ? threads : request.settings.height;
 }
 
-void ComputePicture(const RenderRequest& request, const ImageBuffer& buffer) {
+std::string ComputePicture(const RenderRequest& request, const ImageBuffer& buffer) {
     // The name was checked with the command line.
     if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
+    std::string problem;
+    const auto orbitStart = std::chrono::steady_clock::now();
+    const std::unique_ptr<DeepPlan> deep = request.deep ? PrepareDeepRender(request, problem) : nullptr;
+    if (request.deep && !deep) return problem;
+    if (request.verbose) {
+        const std::chrono::duration<double> orbit = std::chrono::steady_clock::now() - orbitStart;
+        std::fputs(RenderModeLine(request, deep.get(), orbit.count()).c_str(), stderr);
+    }
     RowPool pool(ThreadCountFor(request));
     const bool terminal = StandardErrorIsTerminal();
     ProgressBar bar(buffer.height, kProgressDelay);
     const auto start = std::chrono::steady_clock::now();
     pool.Run(
         buffer.height,
-        [&](std::uint32_t row) { ComputeImageRows(request.settings, buffer, row, row + 1); },
+        [&](std::uint32_t row) {
+            if (deep) {
+                ComputeDeepRows(*deep, buffer, row, row + 1);
+            } else {
+                ComputeImageRows(request.settings, buffer, row, row + 1);
+            }
+        },
         [&](std::uint32_t done) {
             if (!terminal) return;
             std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
@@ -51,6 +66,7 @@ void ComputePicture(const RenderRequest& request, const ImageBuffer& buffer) {
         },
         kProgressTick);
     std::fputs(bar.Finish().c_str(), stderr);
+    return "";
 }
 
 int Render(const RenderRequest& request) {
@@ -60,9 +76,8 @@ int Render(const RenderRequest& request) {
     if (!words) return Fail(kExitFailure, "not enough memory for a " + std::to_string(width) + "x" +
                                               std::to_string(height) + " picture");
     const ImageBuffer buffer{words.get(), width, height};
-    ComputePicture(request, buffer);
-
-    std::string problem;
+    std::string problem = ComputePicture(request, buffer);
+    if (!problem.empty()) return Fail(kExitFailure, problem);
     if (request.format == PictureFormat::Bmp) {
         const auto header = BmpHeader(width, height);
         problem = WriteFileReplacing(request.outputPath, {header, WordBytes(buffer)});

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "config/number_format.h"
+#include "engine/deep/deep_plan.h"
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
 
@@ -27,7 +28,10 @@ struct OptionTexts {
     std::string kernel;
     std::string output;
     std::string probe;
+    std::string centre;
+    std::string radius;
     bool julia = false;
+    bool verbose = false;
     bool help = false;
 };
 
@@ -40,6 +44,8 @@ struct GivenOptions {
     CLI::Option* kernel;
     CLI::Option* output;
     CLI::Option* probe;
+    CLI::Option* centre;
+    CLI::Option* radius;
 };
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -152,6 +158,68 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     return "";
 }
 
+// The bounds of a centre and radius when doubles resolve them, else nothing.
+bool DoubleBoundsOf(double cx, double cy, double radius, std::uint32_t width, std::uint32_t height,
+                    ViewBounds& bounds) {
+    const double halfWidth = radius * width / height;
+    bounds = {cx - halfWidth, cx + halfWidth, cy - radius, cy + radius};
+    return radius > 0.0 && std::isfinite(bounds.x1) && std::isfinite(bounds.x2) && std::isfinite(bounds.y1) &&
+           std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 < bounds.y2 &&
+           DoubleResolves(bounds, width, height);
+}
+
+double NearestDouble(std::string_view text) {
+    double value = 0.0;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// --center and --radius, or a --view too fine for doubles: the deep mode takes over.
+std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    request.verbose = texts.verbose;
+    ExplorerSettings& settings = request.settings;
+    const bool centre = given.centre->count() > 0;
+    const bool radius = given.radius->count() > 0;
+    if (!centre && !radius) {
+        if (!DoubleResolves(settings.bounds, settings.width, settings.height)) {
+            request.deep = true;
+            request.deepView = DeepViewOfBounds(settings.bounds, settings.width, settings.height);
+        }
+    } else {
+        if (centre != radius) return "--center and --radius go together";
+        if (given.view->count() > 0) return "--view cannot be used with --center and --radius";
+        FloatExp r{};
+        if (!FloatExpFromDecimal(texts.radius, r)) {
+            return "--radius: expected a decimal number above 0, got " + Quoted(texts.radius);
+        }
+        if (r.e > 64) return "--radius: " + texts.radius + " is too large";
+        const FloatExp halfStep = FxNormal(r.m / settings.height, r.e);
+        if (halfStep.e < kDeepFinestStepExponent) {
+            return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
+                   "at least about 1e-1324)";
+        }
+        std::vector<std::string_view> parts = Split(texts.centre, ',');
+        FixedReal probe{};
+        if (parts.size() != 2 || !FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
+            return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+        }
+        ViewBounds bounds;
+        if (DoubleBoundsOf(NearestDouble(parts[0]), NearestDouble(parts[1]), FxToDouble(r), settings.width,
+                           settings.height, bounds)) {
+            settings.bounds = bounds;
+        } else {
+            request.deep = true;
+            DeepViewOfCentre(parts[0], parts[1], r, settings.width, settings.height, request.deepView);
+        }
+    }
+    if (request.deep && settings.detail > kDeepMaxDetail) {
+        return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
+    }
+    if (request.deep && given.probe->count() > 0) return "--probe: the view lies beyond double precision";
+    return "";
+}
+
 // What is asked for: a picture file or a probe, never both.
 std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     const bool render = given.output->count() > 0;
@@ -221,8 +289,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--kernel", texts.kernel)->type_name("NAME"),
         app.add_option("-o", texts.output)->type_name("FILE"),
         app.add_option("--probe", texts.probe)->type_name("X,Y"),
+        app.add_option("--center", texts.centre)->type_name("RE,IM"),
+        app.add_option("--radius", texts.radius)->type_name("R"),
     };
     app.add_flag("--julia", texts.julia);
+    app.add_flag("--verbose", texts.verbose);
     app.add_flag("-h,--help", texts.help);
 
     // CLI11 reports a malformed command line only by throwing.
@@ -237,6 +308,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         return parsed;
     }
     parsed.problem = ReadOptions(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = ReadDeepView(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = ReadAction(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = CheckCombination(parsed.request);
     // An argument quoted in the problem may hold line breaks of its own.
@@ -251,6 +323,9 @@ std::string UsageText() {
            "                                                   mouse at client pixel (X, Y) of a window of that size\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
+           "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"
+           "  --radius R           half the height of the view in the plane (decimal, down to about\n"
+           "                       1e-1324 x height); the width follows the picture's aspect ratio\n"
            "  --size WxH           picture size, 1 to 65535 each (default 600x400)\n"
            "  --detail N           iteration limit, 0 to 4294967295 (default 200)\n"
            "  --constant RE,IM     the constant C (default 0,0)\n"
@@ -258,5 +333,10 @@ std::string UsageText() {
            "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
            "  --kernel NAME        escape loop: " + RunnableKernelNames() + " (default here: " + ActiveKernelName() +
            "); the picture is the same for each\n"
-           "  -h, --help           usage\n";
+           "  --verbose            report the mode on stderr: double, or deep with its precision\n"
+           "  -h, --help           usage\n"
+           "Views too fine for double precision (a pixel narrower than 2^-40 of the view's largest\n"
+           "coordinate, at least 2) are computed by perturbation of a reference orbit at the centre,\n"
+           "at a precision of -log2(pixel) + 64 bits, at most " + std::to_string(kDeepMaxDetail) +
+           " iterations.\n";
 }

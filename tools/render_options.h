@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/deep/deep_view.h"
 #include "engine/settings.h"
 #include "tools/picture_file.h"
 
@@ -21,6 +22,12 @@ struct RenderRequest {
     std::uint32_t threads = 0;
     // The escape kernel asked for with --kernel; empty for the fastest this processor runs.
     std::string kernel;
+    // Set when double precision no longer resolves the view (DoubleResolves): the picture of
+    // deepView is computed by perturbation of a reference orbit instead of the double engine.
+    bool deep = false;
+    DeepView deepView{};
+    // --verbose: report the mode (and its precision) on stderr.
+    bool verbose = false;
 };
 
 // Exit codes of the tool.

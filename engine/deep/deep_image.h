@@ -1,0 +1,11 @@
+// The rows of a deep picture, coloured as the double engine colours its pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/deep/deep_plan.h"
+#include "engine/image.h"
+
+// Rows [rowBegin, rowEnd) of the picture of the plan's view; inside points are 0.
+void ComputeDeepImageRows(const DeepPlan& plan, const ImageBuffer& buffer, std::uint32_t rowBegin,
+                          std::uint32_t rowEnd);

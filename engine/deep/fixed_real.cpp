@@ -1,0 +1,248 @@
+#include "engine/deep/fixed_real.h"
+
+#include <cmath>
+#include <vector>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace {
+
+// The 128-bit product of two limbs: low half returned, high half in hi.
+inline std::uint64_t MulWide(std::uint64_t a, std::uint64_t b, std::uint64_t& hi) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    return _umul128(a, b, &hi);
+#else
+    unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    hi = static_cast<std::uint64_t>(p >> 64);
+    return static_cast<std::uint64_t>(p);
+#endif
+}
+
+FixedReal Negated(const FixedReal& a) {
+    FixedReal r;
+    r.limbs = a.limbs;
+    std::uint64_t carry = 1;
+    for (int i = 0; i < a.limbs; ++i) {
+        std::uint64_t v = ~a.limb[i] + carry;
+        carry = (carry != 0 && v == 0) ? 1 : 0;
+        r.limb[i] = v;
+    }
+    return r;
+}
+
+// The double nearest the unsigned integer held in limbs [0, top], times 2^shift: the three
+// highest limbs carry far more than 53 bits, and each is converted and scaled exactly.
+void MagnitudeParts(const FixedReal& magnitude, double& mantissa, std::int64_t& exponent) {
+    int top = magnitude.limbs - 1;
+    while (top >= 0 && magnitude.limb[top] == 0) --top;
+    if (top < 0) {
+        mantissa = 0.0;
+        exponent = 0;
+        return;
+    }
+    double v = 0.0;
+    int lowest = top >= 2 ? top - 2 : 0;
+    for (int i = top; i >= lowest; --i) v = v * 18446744073709551616.0 + static_cast<double>(magnitude.limb[i]);
+    mantissa = v;
+    exponent = 64 * static_cast<std::int64_t>(lowest - (magnitude.limbs - 1));
+}
+
+}  // namespace
+
+int FixedLimbsForFractionBits(int fractionBits) {
+    int fraction = (fractionBits + 63) / 64;
+    if (fraction < 1) fraction = 1;
+    if (fraction > kMaxFixedLimbs - 1) fraction = kMaxFixedLimbs - 1;
+    return fraction + 1;
+}
+
+FixedReal FixedZero(int limbs) {
+    FixedReal r;
+    r.limbs = limbs;
+    for (int i = 0; i < limbs; ++i) r.limb[i] = 0;
+    return r;
+}
+
+bool FixedIsNegative(const FixedReal& a) { return (a.limb[a.limbs - 1] >> 63) != 0; }
+
+FixedReal FixedFromDouble(double value, int limbs) {
+    FixedReal r = FixedZero(limbs);
+    if (value == 0.0 || !std::isfinite(value)) return r;
+    int e = 0;
+    double m = std::frexp(std::fabs(value), &e);
+    // value = mantissa * 2^(e - 53) exactly.
+    std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
+    std::int64_t position = static_cast<std::int64_t>(e) - 53 + 64 * static_cast<std::int64_t>(limbs - 1);
+    if (position < 0) {
+        if (position <= -64) return r;
+        mantissa >>= -position;
+        position = 0;
+    }
+    int at = static_cast<int>(position / 64);
+    int shift = static_cast<int>(position % 64);
+    if (at < limbs) r.limb[at] = mantissa << shift;
+    if (shift != 0 && at + 1 < limbs) r.limb[at + 1] = mantissa >> (64 - shift);
+    return value < 0.0 ? Negated(r) : r;
+}
+
+FixedReal FixedAdd(const FixedReal& a, const FixedReal& b) {
+    FixedReal r;
+    r.limbs = a.limbs;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < a.limbs; ++i) {
+        std::uint64_t s = a.limb[i] + carry;
+        std::uint64_t c1 = s < carry ? 1 : 0;
+        std::uint64_t t = s + b.limb[i];
+        std::uint64_t c2 = t < s ? 1 : 0;
+        r.limb[i] = t;
+        carry = c1 + c2;
+    }
+    return r;
+}
+
+FixedReal FixedSub(const FixedReal& a, const FixedReal& b) { return FixedAdd(a, Negated(b)); }
+
+FixedReal FixedMul(const FixedReal& a, const FixedReal& b) {
+    const int n = a.limbs;
+    const bool negative = FixedIsNegative(a) != FixedIsNegative(b);
+    const FixedReal x = FixedIsNegative(a) ? Negated(a) : a;
+    const FixedReal y = FixedIsNegative(b) ? Negated(b) : b;
+    // Only limbs n - 1 .. 2n - 2 of the full product are kept; the ones below matter only
+    // through their carries.
+    std::uint64_t product[2 * kMaxFixedLimbs] = {};
+    for (int i = 0; i < n; ++i) {
+        if (x.limb[i] == 0) continue;
+        std::uint64_t carry = 0;
+        for (int j = 0; j < n; ++j) {
+            std::uint64_t hi = 0;
+            std::uint64_t lo = MulWide(x.limb[i], y.limb[j], hi);
+            std::uint64_t s = product[i + j] + lo;
+            hi += s < lo ? 1 : 0;
+            s += carry;
+            hi += s < carry ? 1 : 0;
+            product[i + j] = s;
+            carry = hi;
+        }
+        product[i + n] += carry;
+    }
+    FixedReal r;
+    r.limbs = n;
+    for (int i = 0; i < n; ++i) r.limb[i] = product[i + n - 1];
+    return negative ? Negated(r) : r;
+}
+
+double FixedToDouble(const FixedReal& a) { return FxToDouble(FixedToFloatExp(a)); }
+
+FloatExp FixedToFloatExp(const FixedReal& a) {
+    const bool negative = FixedIsNegative(a);
+    double mantissa = 0.0;
+    std::int64_t exponent = 0;
+    MagnitudeParts(negative ? Negated(a) : a, mantissa, exponent);
+    return FxNormal(negative ? -mantissa : mantissa, exponent);
+}
+
+bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // The digits as one integer in 32-bit limbs (least significant first), and where the point was.
+    std::vector<std::uint32_t> number;
+    std::int64_t decimalExponent = 0;
+    int digits = 0;
+    std::int64_t significant = 0;  // digits from the first one that is not 0
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        char ch = text[at];
+        if (ch == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9') break;
+        ++digits;
+        if (point) --decimalExponent;
+        std::uint64_t carry = static_cast<std::uint64_t>(ch - '0');
+        for (std::uint32_t& word : number) {
+            std::uint64_t v = std::uint64_t{word} * 10 + carry;
+            word = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry != 0) number.push_back(static_cast<std::uint32_t>(carry));
+        if (!number.empty()) ++significant;
+    }
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        bool negativeExponent = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negativeExponent = text[at++] == '-';
+        std::int64_t e = 0;
+        int exponentDigits = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++exponentDigits) {
+            if (e < 1000000000) e = e * 10 + (text[at] - '0');
+        }
+        if (exponentDigits == 0) return false;
+        decimalExponent += negativeExponent ? -e : e;
+    }
+    if (at != text.size()) return false;
+
+    bool zero = true;
+    for (std::uint32_t word : number) zero = zero && word == 0;
+    if (zero) {
+        out = FixedZero(limbs);
+        return true;
+    }
+    // The value lies in [10^(significant + decimalExponent - 1), 10^(significant + decimalExponent)).
+    if (decimalExponent + significant > 20) return false;
+    for (; decimalExponent > 0; --decimalExponent) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& word : number) {
+            std::uint64_t v = std::uint64_t{word} * 10 + carry;
+            word = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry != 0) number.push_back(static_cast<std::uint32_t>(carry));
+    }
+    // Below the fraction's last bit everything is 0 anyway.
+    if (decimalExponent + significant < -1400) {
+        out = FixedZero(limbs);
+        return true;
+    }
+    // Shift the point past the fraction bits, then divide by the power of ten.
+    const int fractionWords = 2 * (limbs - 1);
+    number.insert(number.begin(), static_cast<std::size_t>(fractionWords), 0u);
+    for (; decimalExponent < 0;) {
+        int step = decimalExponent <= -9 ? 9 : static_cast<int>(-decimalExponent);
+        std::uint32_t divisor = 1;
+        for (int i = 0; i < step; ++i) divisor *= 10;
+        std::uint64_t remainder = 0;
+        for (std::size_t i = number.size(); i-- > 0;) {
+            std::uint64_t v = (remainder << 32) | number[i];
+            number[i] = static_cast<std::uint32_t>(v / divisor);
+            remainder = v % divisor;
+        }
+        decimalExponent += step;
+    }
+    while (!number.empty() && number.back() == 0) number.pop_back();
+    // The integer part must stay below 2^62.
+    const std::size_t words = static_cast<std::size_t>(2 * limbs);
+    if (number.size() > words) return false;
+    number.resize(words, 0u);
+    FixedReal r = FixedZero(limbs);
+    for (int i = 0; i < limbs; ++i) {
+        r.limb[i] = std::uint64_t{number[2 * i]} | (std::uint64_t{number[2 * i + 1]} << 32);
+    }
+    if ((r.limb[limbs - 1] >> 62) != 0) return false;
+    out = negative ? Negated(r) : r;
+    return true;
+}
+
+FixedReal FixedHalf(const FixedReal& a) {
+    FixedReal r;
+    r.limbs = a.limbs;
+    for (int i = 0; i < a.limbs; ++i) {
+        std::uint64_t above = i + 1 < a.limbs ? a.limb[i + 1] : (FixedIsNegative(a) ? ~std::uint64_t{0} : 0);
+        r.limb[i] = (a.limb[i] >> 1) | (above << 63);
+    }
+    return r;
+}
