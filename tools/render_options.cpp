@@ -184,7 +184,7 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
     if (!centre && !radius) {
         if (!DoubleResolves(settings.bounds, settings.width, settings.height)) {
             request.deep = true;
-            request.deepView = DeepViewOfBounds(settings.bounds, settings.width, settings.height);
+            request.deepView = DeepViewOfBounds(settings.bounds, settings.width, settings.height, texts.julia);
         }
     } else {
         if (centre != radius) return "--center and --radius go together";
@@ -195,9 +195,9 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
         }
         if (r.e > 64) return "--radius: " + texts.radius + " is too large";
         const FloatExp halfStep = FxNormal(r.m / settings.height, r.e);
-        if (halfStep.e < kDeepFinestStepExponent) {
+        if (halfStep.e < (texts.julia ? kDeepFinestStepExponent / 2 : kDeepFinestStepExponent)) {
             return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
-                   "at least about 1e-1324)";
+                   (texts.julia ? "at least about 1e-662 with --julia)" : "at least about 1e-1324)");
         }
         std::vector<std::string_view> parts = Split(texts.centre, ',');
         FixedReal probe{};
@@ -210,7 +210,7 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
             settings.bounds = bounds;
         } else {
             request.deep = true;
-            DeepViewOfCentre(parts[0], parts[1], r, settings.width, settings.height, request.deepView);
+            DeepViewOfCentre(parts[0], parts[1], r, settings.width, settings.height, texts.julia, request.deepView);
         }
     }
     if (request.deep && settings.detail > kDeepMaxDetail) {
@@ -325,7 +325,8 @@ std::string UsageText() {
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
            "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"
            "  --radius R           half the height of the view in the plane (decimal, down to about\n"
-           "                       1e-1324 x height); the width follows the picture's aspect ratio\n"
+           "                       1e-1324 x height, 1e-662 x height with --julia); the width follows\n"
+           "                       the picture's aspect ratio\n"
            "  --size WxH           picture size, 1 to 65535 each (default 600x400)\n"
            "  --detail N           iteration limit, 0 to 4294967295 (default 200)\n"
            "  --constant RE,IM     the constant C (default 0,0)\n"

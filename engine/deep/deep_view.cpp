@@ -77,18 +77,18 @@ bool FloatExpFromDecimal(std::string_view text, FloatExp& value) {
     return true;
 }
 
-int DeepLimbsFor(FloatExp finestHalfStep) {
+int DeepLimbsFor(FloatExp finestHalfStep, bool juliaForm) {
     // The half step is m 2^e with m >= 0.5: its lowest bit worth keeping lies near 2^(e - 1).
-    std::int64_t bits = -(finestHalfStep.e - 1) + kDeepGuardBits;
+    std::int64_t bits = -(finestHalfStep.e - 1) * (juliaForm ? 2 : 1) + kDeepGuardBits;
     if (bits < 64) bits = 64;
     if (bits > 64 * (kMaxFixedLimbs - 1)) bits = 64 * (kMaxFixedLimbs - 1);
     return FixedLimbsForFractionBits(static_cast<int>(bits));
 }
 
 bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, FloatExp radius, std::uint32_t width,
-                      std::uint32_t height, DeepView& view) {
+                      std::uint32_t height, bool juliaForm, DeepView& view) {
     const FloatExp half = Quotient(radius, FxFromDouble(static_cast<double>(height)));
-    const int limbs = DeepLimbsFor(half);
+    const int limbs = DeepLimbsFor(half, juliaForm);
     if (!FixedFromDecimal(centreRe, limbs, view.centre.re)) return false;
     if (!FixedFromDecimal(centreIm, limbs, view.centre.im)) return false;
     view.halfStepX = half;
@@ -98,11 +98,11 @@ bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, Floa
     return true;
 }
 
-DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height) {
+DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height, bool juliaForm) {
     DeepView view;
     view.halfStepX = FxFromDouble((bounds.x2 - bounds.x1) / (2.0 * width));
     view.halfStepY = FxFromDouble((bounds.y2 - bounds.y1) / (2.0 * height));
-    const int limbs = DeepLimbsFor(FxMin(view.halfStepX, view.halfStepY));
+    const int limbs = DeepLimbsFor(FxMin(view.halfStepX, view.halfStepY), juliaForm);
     view.centre.re = FixedHalf(FixedAdd(FixedFromDouble(bounds.x1, limbs), FixedFromDouble(bounds.x2, limbs)));
     view.centre.im = FixedHalf(FixedAdd(FixedFromDouble(bounds.y1, limbs), FixedFromDouble(bounds.y2, limbs)));
     view.width = width;

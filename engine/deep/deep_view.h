@@ -35,17 +35,18 @@ bool DoubleResolves(const ViewBounds& bounds, std::uint32_t width, std::uint32_t
 // point, an optional exponent led by "e" or "E". False for other text, 0 and exponents beyond 10^9.
 bool FloatExpFromDecimal(std::string_view text, FloatExp& value);
 
-// Limbs of the fixed point for a view whose finest half step is this.
-int DeepLimbsFor(FloatExp finestHalfStep);
+// Limbs of the fixed point for a view whose finest half step is this. The Julia form squares the
+// offsets of pixels near the critical point 0 in its first step, so it keeps twice the bits.
+int DeepLimbsFor(FloatExp finestHalfStep, bool juliaForm);
 
 // The view of centre and radius (half the height of the picture; square pixels): halfStep =
 // radius / height. Centre parts as decimal text. False when a part is not such a number or lies
 // beyond 2^62.
 bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, FloatExp radius, std::uint32_t width,
-                      std::uint32_t height, DeepView& view);
+                      std::uint32_t height, bool juliaForm, DeepView& view);
 
 // The same view as these double bounds, centred between them.
-DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height);
+DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height, bool juliaForm);
 
 // The bits below the point the view is computed with.
 int DeepPrecisionBits(const DeepView& view);

@@ -154,3 +154,14 @@ inline std::pair<std::string, std::string> FindNucleus(const char* guessRe, cons
     };
     return {text(*cr), text(*ci)};
 }
+
+// text + offset as decimal text of `digits` digits.
+inline std::string OffsetText(const std::string& text, const char* offset, mpfr_prec_t bits, int digits) {
+    Mp v(bits), o(bits);
+    mpfr_set_str(*v, text.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(*o, offset, 10, MPFR_RNDN);
+    mpfr_add(*v, *v, *o, MPFR_RNDN);
+    std::vector<char> buffer(static_cast<std::size_t>(digits) + 32);
+    mpfr_snprintf(buffer.data(), buffer.size(), "%.*Re", digits, *v);
+    return std::string(buffer.data());
+}
