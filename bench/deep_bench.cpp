@@ -1,0 +1,113 @@
+// quorrals-deep-bench: the deep mode's figures, side by side in one run on the calling thread
+// (pin it with taskset): the per-pixel difference loop's iterations per second against the
+// double AVX2 kernel's, the share of iterations skipped on deep views, and the time of the
+// reference orbit as a share of the picture.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/deep/deep_pixel.h"
+#include "engine/deep/deep_plan.h"
+#include "engine/escape.h"
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/mapping.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// About the Misiurewicz point i, where every depth shows structure.
+DeepView NearI(int depth, std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal("1e-" + std::to_string(depth), radius);
+    const std::string re = "3e-" + std::to_string(depth + 1);
+    const std::string im = "0." + std::string(static_cast<std::size_t>(depth), '9') + "8";
+    DeepView view{};
+    DeepViewOfCentre(re, im, radius, width, height, false, view);
+    return view;
+}
+
+ExplorerSettings SettingsOf(std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
+    ExplorerSettings settings;
+    settings.engine = RenderEngine::Gdi;
+    settings.width = static_cast<std::uint16_t>(width);
+    settings.height = static_cast<std::uint16_t>(height);
+    settings.detail = detail;
+    return settings;
+}
+
+struct DeepRun {
+    double orbitSeconds;
+    double pixelSeconds;
+    std::uint64_t counts;  // the sum of the pixels' counts: the useful iterations
+    DeepPixelCounts work;
+};
+
+DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool skipping) {
+    DeepRun run{};
+    const auto start = Clock::now();
+    DeepPlan plan;
+    PrepareDeepPlan(view, settings, plan);
+    plan.skipping = skipping;
+    const auto orbitEnd = Clock::now();
+    for (std::uint32_t j = 0; j < view.height; ++j) {
+        for (std::uint32_t k = 0; k < view.width; ++k) run.counts += IterateDeepPixel(plan, k, j, &run.work).count;
+    }
+    run.orbitSeconds = Seconds(orbitEnd - start);
+    run.pixelSeconds = Seconds(Clock::now() - orbitEnd);
+    return run;
+}
+
+// The double kernel over a shallow view of the same kind of structure.
+double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
+    const EscapeKernel* kernel = FindEscapeKernel(kernelName);
+    if (kernel == nullptr) return 0.0;
+    ExplorerSettings settings = SettingsOf(width, height, detail);
+    settings.bounds = {-0.7437, -0.7435, 0.13175, 0.13190};
+    const EscapeParams params = EscapeParamsOf(settings);
+    const ImageMapping mapping(settings.bounds, width, height);
+    std::vector<EscapeResult> row(width);
+    std::uint64_t sum = 0;
+    const auto start = Clock::now();
+    int rounds = 0;
+    do {
+        for (std::uint32_t j = 0; j < height; ++j) {
+            kernel->run(params, mapping, mapping.Y(j), 0, width, row.data());
+            for (const EscapeResult& r : row) sum += r.count;
+        }
+        ++rounds;
+    } while (Seconds(Clock::now() - start) < 0.5);
+    return static_cast<double>(sum) / Seconds(Clock::now() - start);
+}
+
+void Report(const char* name, const DeepRun& run) {
+    const double total = run.orbitSeconds + run.pixelSeconds;
+    const double all = static_cast<double>(run.work.stepped + run.work.skipped);
+    std::printf("%-34s %9.3f s  %7.1f M useful it/s  %7.1f M stepped it/s  skipped %5.1f%%  orbit %5.1f%% of the picture\n",
+                name, total, static_cast<double>(run.counts) / total / 1e6,
+                static_cast<double>(run.work.stepped) / run.pixelSeconds / 1e6,
+                all > 0 ? 100.0 * static_cast<double>(run.work.skipped) / all : 0.0, 100.0 * run.orbitSeconds / total);
+}
+
+}  // namespace
+
+int main() {
+    const double avx2 = DoubleKernelRate("avx2", 160, 120, 5000);
+    const double scalar = DoubleKernelRate("scalar", 160, 120, 5000);
+    std::printf("double kernels, seahorse valley 2e-4 wide, 160x120, detail 5000:  avx2 %.1f M it/s  scalar %.1f M it/s\n",
+                avx2 / 1e6, scalar / 1e6);
+
+    const DeepRun noSkip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false);
+    Report("deep 1e-100, no skipping", noSkip);
+    const DeepRun skip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), true);
+    Report("deep 1e-100, detail 100000", skip);
+    const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true);
+    Report("deep 1e-1000, detail 100000", deepest);
+    const double loop = static_cast<double>(noSkip.work.stepped) / noSkip.pixelSeconds;
+    std::printf("deep loop against the avx2 kernel per core: %.2f\n", avx2 > 0 ? loop / avx2 : 0.0);
+    return 0;
+}
