@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/deep/deep_lanes.h"
 #include "engine/deep/deep_pixel.h"
 #include "engine/deep/deep_plan.h"
 #include "engine/escape.h"
@@ -31,6 +32,16 @@ DeepView NearI(int depth, std::uint32_t width, std::uint32_t height) {
     return view;
 }
 
+// Beside a minibrot of period 998 in the seahorse valley: counts in the thousands, many rebases.
+DeepView Seahorse(std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal("1e-12", radius);
+    DeepView view{};
+    DeepViewOfCentre("-0.74364388703715887077806454349364257504760996232125506021",
+                     "0.13182590420531229282109735487476726526298859967904297493", radius, width, height, false, view);
+    return view;
+}
+
 ExplorerSettings SettingsOf(std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
     ExplorerSettings settings;
     settings.engine = RenderEngine::Gdi;
@@ -47,15 +58,18 @@ struct DeepRun {
     DeepPixelCounts work;
 };
 
-DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool skipping) {
+DeepRun RunDeepOnce(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
     DeepRun run{};
     const auto start = Clock::now();
     DeepPlan plan;
     PrepareDeepPlan(view, settings, plan);
     plan.skipping = skipping;
+    const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
     const auto orbitEnd = Clock::now();
+    std::vector<EscapeResult> results(view.width);
     for (std::uint32_t j = 0; j < view.height; ++j) {
-        for (std::uint32_t k = 0; k < view.width; ++k) run.counts += IterateDeepPixel(plan, k, j, &run.work).count;
+        row(plan, lanes, j, 0, view.width, results.data(), run.work);
+        for (const EscapeResult& r : results) run.counts += r.count;
     }
     run.orbitSeconds = Seconds(orbitEnd - start);
     run.pixelSeconds = Seconds(Clock::now() - orbitEnd);
@@ -84,6 +98,16 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     return static_cast<double>(sum) / Seconds(Clock::now() - start);
 }
 
+// The fastest of five runs: the machine is shared.
+DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
+    DeepRun best = RunDeepOnce(view, settings, skipping, row);
+    for (int n = 1; n < 5; ++n) {
+        const DeepRun run = RunDeepOnce(view, settings, skipping, row);
+        if (run.orbitSeconds + run.pixelSeconds < best.orbitSeconds + best.pixelSeconds) best = run;
+    }
+    return best;
+}
+
 void Report(const char* name, const DeepRun& run) {
     const double total = run.orbitSeconds + run.pixelSeconds;
     const double all = static_cast<double>(run.work.stepped + run.work.skipped);
@@ -101,13 +125,24 @@ int main() {
     std::printf("double kernels, seahorse valley 2e-4 wide, 160x120, detail 5000:  avx2 %.1f M it/s  scalar %.1f M it/s\n",
                 avx2 / 1e6, scalar / 1e6);
 
-    const DeepRun noSkip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false);
+    const DeepRowKernel kernel = ActiveDeepRowKernel();
+    std::printf("deep row kernel: %s\n", kernel.name);
+    const DeepRun scalarLoop = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, DeepRowScalar);
+    Report("deep 1e-100, no skipping, scalar", scalarLoop);
+    const DeepRun noSkip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, kernel.run);
     Report("deep 1e-100, no skipping", noSkip);
-    const DeepRun skip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), true);
+    const DeepRun seahorseScalar = RunDeep(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, DeepRowScalar);
+    Report("deep seahorse 1e-12, scalar", seahorseScalar);
+    const DeepRun seahorse = RunDeep(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, kernel.run);
+    Report("deep seahorse 1e-12", seahorse);
+    const DeepRun skip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("deep 1e-100, detail 100000", skip);
-    const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true);
+    const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("deep 1e-1000, detail 100000", deepest);
-    const double loop = static_cast<double>(noSkip.work.stepped) / noSkip.pixelSeconds;
-    std::printf("deep loop against the avx2 kernel per core: %.2f\n", avx2 > 0 ? loop / avx2 : 0.0);
+    for (const DeepRun* run : {&noSkip, &seahorse}) {
+        const double loop = static_cast<double>(run->work.stepped) / run->pixelSeconds;
+        std::printf("deep loop (%s) against the avx2 double kernel per core, %s: %.2f\n", kernel.name,
+                    run == &noSkip ? "1e-100 near i" : "seahorse 1e-12", avx2 > 0 ? loop / avx2 : 0.0);
+    }
     return 0;
 }

@@ -1,15 +1,58 @@
 #include "engine/deep/deep_image.h"
 
+#include <string_view>
+
+#include "engine/deep/deep_lanes.h"
 #include "engine/deep/deep_pixel.h"
+#include "engine/kernels/cpu_features.h"
+#include "engine/kernels/kernel_dispatch.h"
 #include "engine/palette.h"
+
+namespace {
+
+// Pixels handed to the row loop at a time: the results live on the stack.
+constexpr std::uint32_t kPixelsPerRun = 1024;
+
+}  // namespace
+
+void DeepRowScalar(const DeepPlan& plan, const DeepLaneOrbits&, std::uint32_t j, std::uint32_t first,
+                   std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts) {
+    for (std::uint32_t n = 0; n < count; ++n) out[n] = IterateDeepPixel(plan, first + n, j, &counts);
+}
+
+DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
+    return {plan.laneZ.get(),
+            plan.skipping ? plan.laneThreshold.get() : plan.laneZeros.get(),
+            plan.primary.length,
+            plan.primary.length,
+            plan.rebase.length,
+            plan.params.detail,
+            plan.extended,
+            plan.skipping};
+}
+
+DeepRowKernel ActiveDeepRowKernel() {
+#if defined(QUORRALS_DEEP_AVX2)
+    if (std::string_view(ActiveEscapeKernel().name) == "avx2" && CpuSupportsAvx2()) return {"avx2", DeepRowAvx2};
+#endif
+    return {"scalar", DeepRowScalar};
+}
 
 void ComputeDeepImageRows(const DeepPlan& plan, const ImageBuffer& buffer, std::uint32_t rowBegin,
                           std::uint32_t rowEnd) {
+    const DeepRowFunction run = ActiveDeepRowKernel().run;
+    const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
+    EscapeResult results[kPixelsPerRun];
+    DeepPixelCounts counts;
     for (std::uint32_t j = rowBegin; j < rowEnd; ++j) {
         std::uint32_t* row = buffer.words + static_cast<std::size_t>(j) * buffer.width;
-        for (std::uint32_t k = 0; k < buffer.width; ++k) {
-            const EscapeResult r = IterateDeepPixel(plan, k, j);
-            row[k] = r.count == plan.params.detail ? 0u : ColourForEscape(plan.engine, r.count, r.re, r.im);
+        for (std::uint32_t first = 0; first < buffer.width; first += kPixelsPerRun) {
+            const std::uint32_t count = buffer.width - first < kPixelsPerRun ? buffer.width - first : kPixelsPerRun;
+            run(plan, lanes, j, first, count, results, counts);
+            for (std::uint32_t n = 0; n < count; ++n) {
+                const EscapeResult& r = results[n];
+                row[first + n] = r.count == plan.params.detail ? 0u : ColourForEscape(plan.engine, r.count, r.re, r.im);
+            }
         }
     }
 }

@@ -2,16 +2,15 @@
 
 #include <limits>
 
+#include "engine/deep/deep_lanes.h"
+
 namespace {
 
 // A difference moves to plain doubles once it reaches 2^-400 (its square then stays a normal
 // double), and back below 2^-450 where the view's offsets need an exponent of their own.
 constexpr std::int64_t kToDoubleExponent = -400;
-constexpr double kToExtendedSquared = 0x1p-900;
 // Only where |Z| < 2^-395 can |Z + delta| fall below |delta| for a difference below 2^-400.
 constexpr double kTinyZSquared = 0x1p-790;
-// |delta| within the radius of one step, eps |2 Z|: no longer stretch fits otherwise.
-constexpr double kOneStepFactor = 4.0 * kBlaEpsilon * kBlaEpsilon;
 
 std::int64_t MagnitudeExponent(FloatExp a) {
     return a.m == 0.0 ? std::numeric_limits<std::int64_t>::min() : a.e;
@@ -26,31 +25,15 @@ int LowestSetBit(std::uint64_t v) {
     return n;
 }
 
-struct Walk {
-    const DeepPlan& plan;
-    const ReferenceOrbit* orbit;
-    const BlaTable* bla;
-    std::uint64_t t;
-    std::uint32_t i;
-    FloatExpComplex dX;  // the difference while it needs an exponent of its own
-    double dr;           // the difference in doubles
-    double di;
-    FloatExpComplex dcX;
-    double dcr;
-    double dci;
-    double zr;
-    double zi;
-    DeepPixelCounts counts;
+const ReferenceOrbit& OrbitOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebase : plan.primary; }
+const BlaTable& TableOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebaseBla : plan.primaryBla; }
 
-    void Rebase() {
-        if (!plan.params.usePoint) {
-            orbit = &plan.rebase;
-            bla = &plan.rebaseBla;
-        }
-        t = 0;
-        ++counts.rebased;
-    }
-};
+// z = 0 + delta at the start of the orbit of 0: the primary one in the Mandelbrot form.
+void Rebase(const DeepPlan& plan, DeepWalk& w) {
+    if (!plan.params.usePoint) w.onRebase = true;
+    w.t = 0;
+    ++w.counts.rebased;
+}
 
 // The longest stretch from index t that fits in the remaining iterations and holds for the
 // difference; nullptr when none does.
@@ -72,19 +55,47 @@ const BlaStep* FindSkip(const BlaTable& bla, std::uint64_t t, std::uint32_t rema
     return nullptr;
 }
 
-// Steps in doubles; true when the pixel is done, false when its difference needs an exponent again.
-bool DoubleSteps(Walk& w) {
-    const std::uint32_t detail = w.plan.params.detail;
+enum class Outcome { Done, Switch, Plain, Continue };
+
+// What follows a step in doubles: the escape test on z = Z + delta, rebasing, and the move to an
+// exponent of its own for a difference that shrank below the doubles' room.
+Outcome AfterDoubleStep(const DeepPlan& plan, DeepWalk& w) {
+    const ReferenceOrbit& orbit = OrbitOf(plan, w);
+    w.zr = orbit.re[w.t] + w.dr;
+    w.zi = orbit.im[w.t] + w.di;
+    const double zz = w.zr * w.zr + w.zi * w.zi;
+    if (!(zz <= kBailout)) return Outcome::Done;
+    double after = w.dr * w.dr + w.di * w.di;
+    if (zz < after || w.t + 1 >= orbit.length) {
+        w.dr = w.zr;
+        w.di = w.zi;
+        Rebase(plan, w);
+        after = zz;
+    }
+    if (plan.extended && after < kDeepToExtendedSquared) {
+        w.dX = {FxFromDouble(w.dr), FxFromDouble(w.di)};
+        w.extended = true;
+        return Outcome::Switch;
+    }
+    return Outcome::Continue;
+}
+
+// Steps in doubles until the pixel is done, its difference needs an exponent again, or (with
+// stopAtPlain) a plain step with no skip in reach comes.
+Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
+    const std::uint32_t detail = plan.params.detail;
     while (w.i < detail) {
-        const double* zre = w.orbit->re.get();
-        const double* zim = w.orbit->im.get();
-        const double Zr = zre[w.t];
-        const double Zi = zim[w.t];
+        const ReferenceOrbit& orbit = OrbitOf(plan, w);
+        const double Zr = orbit.re[w.t];
+        const double Zi = orbit.im[w.t];
         const double dd = w.dr * w.dr + w.di * w.di;
+        const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
+        if (stopAtPlain && !nearSkip) return Outcome::Plain;
         const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
-        if (w.plan.skipping && dd < kOneStepFactor * (Zr * Zr + Zi * Zi)) {
-            skip = FindSkip(*w.bla, w.t, detail - w.i, [dd](const BlaStep& s) { return dd < s.radiusSquared; }, span);
+        if (nearSkip) {
+            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return dd < s.radiusSquared; },
+                            span);
         }
         if (skip != nullptr) {
             const double ar = FxToDouble(skip->a.re), ai = FxToDouble(skip->a.im);
@@ -108,37 +119,40 @@ bool DoubleSteps(Walk& w) {
             ++w.i;
             ++w.counts.stepped;
         }
-        w.zr = zre[w.t] + w.dr;
-        w.zi = zim[w.t] + w.di;
-        const double zz = w.zr * w.zr + w.zi * w.zi;
-        if (!(zz <= kBailout)) return true;
-        double after = w.dr * w.dr + w.di * w.di;
-        if (zz < after || w.t + 1 >= w.orbit->length) {
-            w.dr = w.zr;
-            w.di = w.zi;
-            w.Rebase();
-            after = zz;
-        }
-        if (w.plan.extended && after < kToExtendedSquared) {
-            w.dX = {FxFromDouble(w.dr), FxFromDouble(w.di)};
-            return false;
-        }
+        const Outcome next = AfterDoubleStep(plan, w);
+        if (next != Outcome::Continue) return next;
     }
-    return true;
+    return Outcome::Done;
 }
 
 bool FitsExtended(FloatExp dd, const BlaStep& s) { return FxLessMagnitude(dd, FxMul(s.radius, s.radius)); }
 
-// Steps with an exponent of its own; true when the pixel is done, false when doubles hold it again.
-bool ExtendedSteps(Walk& w) {
-    const std::uint32_t detail = w.plan.params.detail;
+// Rebasing with the difference's own exponent, where only a tiny Z or the orbit's end can call for it.
+void RebaseExtendedIfNeeded(const DeepPlan& plan, DeepWalk& w) {
+    const ReferenceOrbit& orbit = OrbitOf(plan, w);
+    const double Zr = orbit.re[w.t];
+    const double Zi = orbit.im[w.t];
+    const bool atEnd = w.t + 1 >= orbit.length;
+    if (!atEnd && !(Zr * Zr + Zi * Zi < kTinyZSquared)) return;
+    const FloatExpComplex z{FxAdd(orbit.reX[w.t], w.dX.re), FxAdd(orbit.imX[w.t], w.dX.im)};
+    if (atEnd || FxLessMagnitude(FxNormSquared(z), FxNormSquared(w.dX))) {
+        w.dX = z;
+        Rebase(plan, w);
+    }
+}
+
+// Steps with an exponent of its own; Done, or Switch once doubles hold the difference again.
+Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
+    const std::uint32_t detail = plan.params.detail;
     while (w.i < detail) {
-        const FloatExpComplex Z{w.orbit->reX[w.t], w.orbit->imX[w.t]};
+        const ReferenceOrbit& orbit = OrbitOf(plan, w);
+        const FloatExpComplex Z{orbit.reX[w.t], orbit.imX[w.t]};
         const FloatExp dd = FxNormSquared(w.dX);
         const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
-        if (w.plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kOneStepFactor), FxNormSquared(Z)))) {
-            skip = FindSkip(*w.bla, w.t, detail - w.i, [dd](const BlaStep& s) { return FitsExtended(dd, s); }, span);
+        if (plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
+            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return FitsExtended(dd, s); },
+                            span);
         }
         if (skip != nullptr) {
             w.dX = FxComplexAdd(FxComplexMul(skip->a, w.dX), FxComplexMul(skip->b, w.dcX));
@@ -152,60 +166,71 @@ bool ExtendedSteps(Walk& w) {
             ++w.i;
             ++w.counts.stepped;
         }
-        const double Zr = w.orbit->re[w.t];
-        const double Zi = w.orbit->im[w.t];
-        w.zr = Zr + FxToDouble(w.dX.re);
-        w.zi = Zi + FxToDouble(w.dX.im);
+        const ReferenceOrbit& now = OrbitOf(plan, w);
+        w.zr = now.re[w.t] + FxToDouble(w.dX.re);
+        w.zi = now.im[w.t] + FxToDouble(w.dX.im);
         const double zz = w.zr * w.zr + w.zi * w.zi;
-        if (!(zz <= kBailout)) return true;
-        const bool atEnd = w.t + 1 >= w.orbit->length;
-        if (atEnd || Zr * Zr + Zi * Zi < kTinyZSquared) {
-            const FloatExpComplex z{FxAdd(w.orbit->reX[w.t], w.dX.re), FxAdd(w.orbit->imX[w.t], w.dX.im)};
-            if (atEnd || FxLessMagnitude(FxNormSquared(z), FxNormSquared(w.dX))) {
-                w.dX = z;
-                w.Rebase();
-            }
-        }
+        if (!(zz <= kBailout)) return Outcome::Done;
+        RebaseExtendedIfNeeded(plan, w);
         if (MagnitudeExponent(w.dX.re) >= kToDoubleExponent || MagnitudeExponent(w.dX.im) >= kToDoubleExponent) {
             w.dr = FxToDouble(w.dX.re);
             w.di = FxToDouble(w.dX.im);
-            return false;
+            w.extended = false;
+            return Outcome::Switch;
         }
     }
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace
 
-EscapeResult IterateDeepPixel(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepPixelCounts* counts) {
+bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
     const FloatExpComplex offset = DeepPixelOffset(plan.view, k, j);
     const FloatExpComplex noC{{0.0, 0}, {0.0, 0}};
-    Walk w{plan, &plan.primary, &plan.primaryBla, plan.startIndex, 0, offset, FxToDouble(offset.re),
-           FxToDouble(offset.im), plan.params.usePoint ? offset : noC, 0.0, 0.0, 0.0, 0.0, {}};
+    w = DeepWalk{};
+    w.t = plan.startIndex;
+    w.i = 0;
+    w.onRebase = false;
+    w.dX = offset;
+    w.dr = FxToDouble(offset.re);
+    w.di = FxToDouble(offset.im);
+    w.dcX = plan.params.usePoint ? offset : noC;
     w.dcr = FxToDouble(w.dcX.re);
     w.dci = FxToDouble(w.dcX.im);
-
-    // The start value, z_0 = Z + delta, tested like the first step's result.
-    bool extended = plan.extended && MagnitudeExponent(offset.re) < kToDoubleExponent &&
-                    MagnitudeExponent(offset.im) < kToDoubleExponent;
-    w.zr = w.orbit->re[w.t] + w.dr;
-    w.zi = w.orbit->im[w.t] + w.di;
+    w.extended = plan.extended && MagnitudeExponent(offset.re) < kToDoubleExponent &&
+                 MagnitudeExponent(offset.im) < kToDoubleExponent;
+    // The start value, z_0 = Z + delta, is tested like the result of a step.
+    const ReferenceOrbit& orbit = plan.primary;
+    w.zr = orbit.re[w.t] + w.dr;
+    w.zi = orbit.im[w.t] + w.di;
     const double zz = w.zr * w.zr + w.zi * w.zi;
-    if (zz <= kBailout) {
-        const bool atEnd = w.t + 1 >= w.orbit->length;
-        if (extended) {
-            const FloatExpComplex z{FxAdd(w.orbit->reX[w.t], w.dX.re), FxAdd(w.orbit->imX[w.t], w.dX.im)};
-            if (atEnd || FxLessMagnitude(FxNormSquared(z), FxNormSquared(w.dX))) {
-                w.dX = z;
-                w.Rebase();
-            }
-        } else if (atEnd || zz < w.dr * w.dr + w.di * w.di) {
-            w.dr = w.zr;
-            w.di = w.zi;
-            w.Rebase();
-        }
-        while (!(extended ? ExtendedSteps(w) : DoubleSteps(w))) extended = !extended;
+    if (!(zz <= kBailout)) return true;
+    if (w.extended) {
+        RebaseExtendedIfNeeded(plan, w);
+    } else if (zz < w.dr * w.dr + w.di * w.di || w.t + 1 >= orbit.length) {
+        w.dr = w.zr;
+        w.di = w.zi;
+        Rebase(plan, w);
     }
+    return false;
+}
+
+bool ContinueDeepWalk(const DeepPlan& plan, DeepWalk& w, bool stopAtPlainStep) {
+    for (;;) {
+        const Outcome outcome = w.extended ? ExtendedSteps(plan, w) : DoubleSteps(plan, w, stopAtPlainStep);
+        if (outcome == Outcome::Done) return true;
+        if (outcome == Outcome::Plain) return false;
+    }
+}
+
+bool FinishPlainStep(const DeepPlan& plan, DeepWalk& w) {
+    if (AfterDoubleStep(plan, w) == Outcome::Done) return true;
+    return ContinueDeepWalk(plan, w, true);
+}
+
+EscapeResult IterateDeepPixel(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepPixelCounts* counts) {
+    DeepWalk w;
+    if (!StartDeepWalk(plan, k, j, w)) ContinueDeepWalk(plan, w, false);
     if (counts != nullptr) {
         counts->stepped += w.counts.stepped;
         counts->skipped += w.counts.skipped;

@@ -7,13 +7,8 @@
 #include <cstdint>
 
 #include "engine/deep/deep_plan.h"
+#include "engine/deep/deep_walk.h"
 #include "engine/escape.h"
-
-struct DeepPixelCounts {
-    std::uint64_t stepped = 0;  // iterations computed one by one
-    std::uint64_t skipped = 0;  // iterations passed over by a skip
-    std::uint64_t rebased = 0;
-};
 
 // The count and final z of pixel (k, j), as IterateEscape gives them for a point: count 0 for a
 // start point outside the bailout, detail for an inside point. counts, when given, adds up the work.

@@ -1,11 +1,34 @@
 #include "engine/deep/deep_plan.h"
 
+#include <new>
+
+#include "engine/deep/deep_lanes.h"
+
 namespace {
 
 // Below this the pixel offsets (delta_c) are no longer normal doubles with room to spare.
 constexpr std::int64_t kExtendedBelowExponent = -960;
 
 const char* kOutOfMemory = "not enough memory for the reference orbit of the deep view";
+
+bool LayOutLanes(DeepPlan& plan) {
+    const std::uint64_t total = plan.primary.length + plan.rebase.length;
+    plan.laneZ.reset(new (std::nothrow) double[2 * total]);
+    plan.laneThreshold.reset(new (std::nothrow) double[total]);
+    plan.laneZeros.reset(new (std::nothrow) double[total]());
+    if (!plan.laneZ || !plan.laneThreshold || !plan.laneZeros) return false;
+    std::uint64_t u = 0;
+    for (const ReferenceOrbit* orbit : {&plan.primary, &plan.rebase}) {
+        for (std::uint64_t t = 0; t < orbit->length; ++t, ++u) {
+            const double Zr = orbit->re[t];
+            const double Zi = orbit->im[t];
+            plan.laneZ[2 * u] = Zr;
+            plan.laneZ[2 * u + 1] = Zi;
+            plan.laneThreshold[u] = kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -42,5 +65,5 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
         if (!BuildBlaTable(plan.primary, false, none, plan.primaryBla)) return kOutOfMemory;
         if (!BuildBlaTable(plan.rebase, false, none, plan.rebaseBla)) return kOutOfMemory;
     }
-    return "";
+    return LayOutLanes(plan) ? "" : kOutOfMemory;
 }
