@@ -85,17 +85,19 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     const EscapeParams params = EscapeParamsOf(settings);
     const ImageMapping mapping(settings.bounds, width, height);
     std::vector<EscapeResult> row(width);
-    std::uint64_t sum = 0;
-    const auto start = Clock::now();
-    int rounds = 0;
-    do {
+    // The fastest of five pictures, as for the deep runs: the machine is shared.
+    double best = 0.0;
+    for (int n = 0; n < 5; ++n) {
+        std::uint64_t sum = 0;
+        const auto start = Clock::now();
         for (std::uint32_t j = 0; j < height; ++j) {
             kernel->run(params, mapping, mapping.Y(j), 0, width, row.data());
             for (const EscapeResult& r : row) sum += r.count;
         }
-        ++rounds;
-    } while (Seconds(Clock::now() - start) < 0.5);
-    return static_cast<double>(sum) / Seconds(Clock::now() - start);
+        const double rate = static_cast<double>(sum) / Seconds(Clock::now() - start);
+        if (rate > best) best = rate;
+    }
+    return best;
 }
 
 // The fastest of five runs: the machine is shared.

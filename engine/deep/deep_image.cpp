@@ -22,10 +22,9 @@ void DeepRowScalar(const DeepPlan& plan, const DeepLaneOrbits&, std::uint32_t j,
 
 DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
     return {plan.laneZ.get(),
-            plan.skipping ? plan.laneThreshold.get() : plan.laneZeros.get(),
             plan.primary.length,
-            plan.primary.length,
-            plan.rebase.length,
+            plan.params.usePoint ? 0 : plan.primary.length,
+            plan.params.usePoint ? plan.primary.length : plan.rebase.length,
             plan.params.detail,
             plan.extended,
             plan.skipping};

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/deep/deep_lanes.h"
 
 namespace {
 
@@ -14,17 +13,12 @@ const char* kOutOfMemory = "not enough memory for the reference orbit of the dee
 bool LayOutLanes(DeepPlan& plan) {
     const std::uint64_t total = plan.primary.length + plan.rebase.length;
     plan.laneZ.reset(new (std::nothrow) double[2 * total]);
-    plan.laneThreshold.reset(new (std::nothrow) double[total]);
-    plan.laneZeros.reset(new (std::nothrow) double[total]());
-    if (!plan.laneZ || !plan.laneThreshold || !plan.laneZeros) return false;
+    if (!plan.laneZ) return false;
     std::uint64_t u = 0;
     for (const ReferenceOrbit* orbit : {&plan.primary, &plan.rebase}) {
         for (std::uint64_t t = 0; t < orbit->length; ++t, ++u) {
-            const double Zr = orbit->re[t];
-            const double Zi = orbit->im[t];
-            plan.laneZ[2 * u] = Zr;
-            plan.laneZ[2 * u + 1] = Zi;
-            plan.laneThreshold[u] = kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
+            plan.laneZ[2 * u] = orbit->re[t];
+            plan.laneZ[2 * u + 1] = orbit->im[t];
         }
     }
     return true;

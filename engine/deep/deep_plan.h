@@ -31,11 +31,8 @@ struct DeepPlan {
     bool extended;
     // When false, no pixel skips iterations (for measurements and checks of the skipping).
     bool skipping = true;
-    // Both orbits one after another for the vector kernel, with each entry's skip threshold
-    // (DeepLaneOrbits); zeros stand in for the thresholds when skipping is off.
+    // Both orbits one after another for the vector kernel (DeepLaneOrbits).
     std::unique_ptr<double[]> laneZ;
-    std::unique_ptr<double[]> laneThreshold;
-    std::unique_ptr<double[]> laneZeros;
 };
 
 // Makes the orbits and tables; the problem (out of memory) or an empty text.

@@ -33,12 +33,12 @@ struct DeepWalk {
 };
 
 // The orbits as the vector loop reads them: the primary orbit's entries from index 0, the rebase
-// orbit's (Julia form) from rebaseBase, each as its real and imaginary part side by side; threshold[u] = 4 eps^2 |Z_u|^2, below which |delta|^2 may
-// allow a skip (0 when skipping is off).
+// orbit's (Julia form) from rebaseBase, each as its real and imaginary part side by side.
 struct DeepLaneOrbits {
     const double* z;  // re, im of each entry, 16-byte aligned
-    const double* threshold;
     std::uint64_t primaryLength;
+    // Where a rebased pixel goes on: index 0 of the primary orbit in the Mandelbrot form, the
+    // rebase orbit's first entry in the Julia form.
     std::uint64_t rebaseBase;
     std::uint64_t rebaseLength;
     std::uint32_t detail;

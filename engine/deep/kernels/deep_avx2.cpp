@@ -5,10 +5,11 @@
 // to the scalar walk functions, each lane one pixel, so the results are the scalar loop's bit for bit.
 //
 // Each lane performs the scalar step's operations in its order, without fused multiply-adds:
-// t = 2Z + delta, delta' = (t delta) + delta_c, z = Z' + delta', |z|^2 and |delta'|^2. A round of
-// steps stops for every lane as soon as one lane needs the scalar code: before the step when a
-// skip may be in reach (|delta|^2 below the entry's threshold) or the lane reached detail, after
-// it when the lane escaped, must rebase, or its difference became too small for doubles.
+// t = 2Z + delta, delta' = (t delta) + delta_c, z = Z' + delta', |z|^2 and |delta'|^2. The rounds
+// of steps stop for every lane as soon as one lane needs the scalar code after its step: it
+// escaped, must rebase, its difference became small (too small for doubles, or a skip may be in
+// reach for its next step), or it reached detail. That lane's walk
+// then redoes the tests of its step in scalar and goes on there as far as it must.
 #include "engine/deep/deep_lanes.h"
 
 #include <immintrin.h>
@@ -25,12 +26,9 @@ struct LaneArrays {
     alignas(32) double dci[kLanes];
     alignas(32) double zr[kLanes];  // Z at the lane's index
     alignas(32) double zi[kLanes];
-    alignas(32) double threshold[kLanes];
-    alignas(32) double dd[kLanes];
-    alignas(32) long long u[kLanes];           // index into the lane orbits
-    alignas(32) long long uEnd[kLanes];        // the index at which the lane reaches detail
-    alignas(32) long long lastButOne[kLanes];  // beyond it the lane must rebase
-    alignas(32) long long step[kLanes];        // 1 for a live lane, 0 for an idle one
+    alignas(32) long long u[kLanes];     // index into the lane orbits
+    alignas(32) long long stop[kLanes];  // beyond it the lane must rebase or has reached detail
+    alignas(32) long long step[kLanes];  // 1 for a live lane, 0 for an idle one
 };
 
 struct LaneOwner {
@@ -88,11 +86,12 @@ void Lanes::Load(int n) {
     a.dci[n] = w.dci;
     a.zr[n] = orbits.z[2 * u];
     a.zi[n] = orbits.z[2 * u + 1];
-    a.threshold[n] = orbits.threshold[u];
-    a.dd[n] = w.dr * w.dr + w.di * w.di;
     a.u[n] = static_cast<long long>(u);
-    a.uEnd[n] = static_cast<long long>(u + (orbits.detail - w.i));
-    a.lastButOne[n] = static_cast<long long>(o.base + length) - 2;
+    // Detail is reached at u + (detail - i); the orbit's last entry, base + length - 1, calls for
+    // a rebase.
+    const long long atDetail = static_cast<long long>(u + (orbits.detail - w.i));
+    const long long lastButOne = static_cast<long long>(o.base + length) - 2;
+    a.stop[n] = atDetail - 1 < lastButOne ? atDetail - 1 : lastButOne;
     a.step[n] = 1;
     live |= 1u << n;
 }
@@ -115,11 +114,8 @@ void Lanes::Unload(int n) {
 void Lanes::Idle(int n) {
     a.step[n] = 0;
     a.u[n] = 0;
-    a.uEnd[n] = -1;
-    a.lastButOne[n] = 0x7FFFFFFFFFFFFFFFll;
+    a.stop[n] = 0x7FFFFFFFFFFFFFFFll;
     a.dr[n] = a.di[n] = a.dcr[n] = a.dci[n] = a.zr[n] = a.zi[n] = 0.0;
-    a.threshold[n] = 0.0;
-    a.dd[n] = 1.0;
     live &= ~(1u << n);
 }
 
@@ -142,13 +138,14 @@ void Lanes::Run() {
     for (int n = 0; n < kLanes; ++n) Fill(n);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d four = _mm256_set1_pd(kBailout);
-    const __m256d tiny = _mm256_set1_pd(orbits.extended ? kDeepToExtendedSquared : 0.0);
-    // The threshold of each entry, kDeepOneStepFactor * (Zr*Zr + Zi*Zi), as the scalar loop forms it.
-    const __m256d skipFactor = _mm256_set1_pd(orbits.skipping ? kDeepOneStepFactor : 0.0);
+    // Below this |delta|^2 a skip may be in reach (its threshold, kDeepOneStepFactor |Z|^2, stays
+    // below it while |Z|^2 <= 4, and an entry beyond the bailout ends the orbit anyway) or the
+    // difference may need an exponent of its own again: the scalar walk decides which.
+    const __m256d small = _mm256_set1_pd(orbits.skipping ? 4.0 * kDeepOneStepFactor
+                                                         : (orbits.extended ? kDeepToExtendedSquared : 0.0));
     while (live != 0) {
         __m256d dr[kVectors], di[kVectors], dcr[kVectors], dci[kVectors], zr[kVectors], zi[kVectors];
-        __m256d threshold[kVectors], dd[kVectors];
-        __m256i u[kVectors], uEnd[kVectors], lastButOne[kVectors], step[kVectors];
+        __m256i u[kVectors], stop[kVectors], step[kVectors];
         for (int v = 0; v < kVectors; ++v) {
             dr[v] = _mm256_load_pd(a.dr + 4 * v);
             di[v] = _mm256_load_pd(a.di + 4 * v);
@@ -156,19 +153,13 @@ void Lanes::Run() {
             dci[v] = _mm256_load_pd(a.dci + 4 * v);
             zr[v] = _mm256_load_pd(a.zr + 4 * v);
             zi[v] = _mm256_load_pd(a.zi + 4 * v);
-            threshold[v] = _mm256_load_pd(a.threshold + 4 * v);
-            dd[v] = _mm256_load_pd(a.dd + 4 * v);
             u[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.u + 4 * v));
-            uEnd[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.uEnd + 4 * v));
-            lastButOne[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.lastButOne + 4 * v));
+            stop[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.stop + 4 * v));
             step[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.step + 4 * v));
         }
-        // Lanes that must leave after their step (after), and lanes whose next step is no plain
-        // one (before): a skip may be in reach or detail is reached. A lane loaded here is always
-        // at a plain step, so the test for the next step follows each step.
-        unsigned before = 0;
-        unsigned after = 0;
-        for (;;) {
+        // A lane loaded here stands before a plain step, so every test follows a step.
+        unsigned events = 0;
+        do {
             for (int v = 0; v < kVectors; ++v) {
                 const __m256d tr = _mm256_add_pd(_mm256_mul_pd(two, zr[v]), dr[v]);
                 const __m256d ti = _mm256_add_pd(_mm256_mul_pd(two, zi[v]), di[v]);
@@ -186,46 +177,34 @@ void Lanes::Run() {
                 const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
                 zr[v] = _mm256_unpacklo_pd(e02, e13);
                 zi[v] = _mm256_unpackhi_pd(e02, e13);
-                threshold[v] = _mm256_mul_pd(skipFactor, _mm256_add_pd(_mm256_mul_pd(zr[v], zr[v]), _mm256_mul_pd(zi[v], zi[v])));
                 const __m256d pr = _mm256_add_pd(zr[v], nr);
                 const __m256d pi = _mm256_add_pd(zi[v], ni);
                 const __m256d zz = _mm256_add_pd(_mm256_mul_pd(pr, pr), _mm256_mul_pd(pi, pi));
                 const __m256d ee = _mm256_add_pd(_mm256_mul_pd(nr, nr), _mm256_mul_pd(ni, ni));
-                const __m256d escaped = _mm256_cmp_pd(zz, four, _CMP_NLE_UQ);
-                const __m256d closer = _mm256_cmp_pd(zz, ee, _CMP_LT_OQ);
-                const __m256d atEnd = _mm256_castsi256_pd(_mm256_cmpgt_epi64(u[v], lastButOne[v]));
-                const __m256d small = _mm256_cmp_pd(ee, tiny, _CMP_LT_OQ);
-                const __m256d nearSkip = _mm256_cmp_pd(ee, threshold[v], _CMP_LT_OQ);
-                const __m256d atDetail = _mm256_castsi256_pd(_mm256_cmpeq_epi64(u[v], uEnd[v]));
-                after |= static_cast<unsigned>(_mm256_movemask_pd(
-                             _mm256_or_pd(_mm256_or_pd(escaped, closer), _mm256_or_pd(atEnd, small))))
-                         << (4 * v);
-                before |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_or_pd(nearSkip, atDetail))) << (4 * v);
+                // Escaped, closer to 0 than the difference (unordered and ordered as the scalar
+                // tests), a small difference, at the end of the orbit or of detail.
+                __m256d event = _mm256_or_pd(_mm256_cmp_pd(zz, four, _CMP_NLE_UQ), _mm256_cmp_pd(zz, ee, _CMP_LT_OQ));
+                event = _mm256_or_pd(event, _mm256_cmp_pd(ee, small, _CMP_LT_OQ));
+                event = _mm256_or_pd(event, _mm256_castsi256_pd(_mm256_cmpgt_epi64(u[v], stop[v])));
+                events |= static_cast<unsigned>(_mm256_movemask_pd(event)) << (4 * v);
                 dr[v] = nr;
                 di[v] = ni;
-                dd[v] = ee;
             }
-            if (((after | before) & live) != 0) break;
-        }
-        after &= live;
-        before &= live & ~after;
+        } while ((events & live) == 0);
         for (int v = 0; v < kVectors; ++v) {
             _mm256_store_pd(a.dr + 4 * v, dr[v]);
             _mm256_store_pd(a.di + 4 * v, di[v]);
             _mm256_store_pd(a.zr + 4 * v, zr[v]);
             _mm256_store_pd(a.zi + 4 * v, zi[v]);
-            _mm256_store_pd(a.threshold + 4 * v, threshold[v]);
-            _mm256_store_pd(a.dd + 4 * v, dd[v]);
             _mm256_store_si256(reinterpret_cast<__m256i*>(a.u + 4 * v), u[v]);
         }
         // The lanes that need the scalar code hand their pixel over and take it (or the next) back.
-        const unsigned events = before | after;
+        events &= live;
         for (int n = 0; n < kLanes; ++n) {
             if (((events >> n) & 1u) == 0) continue;
             Unload(n);
             LaneOwner& o = owners[n];
-            const bool done = (after >> n) & 1u ? FinishPlainStep(plan, o.walk) : ContinueDeepWalk(plan, o.walk, true);
-            if (done) {
+            if (FinishPlainStep(plan, o.walk)) {
                 Done(o);
                 Fill(n);
             } else {
