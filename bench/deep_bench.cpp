@@ -42,6 +42,19 @@ DeepView Seahorse(std::uint32_t width, std::uint32_t height) {
     return view;
 }
 
+// The tip of the antenna of that minibrot, a Misiurewicz point found by Newton's method on
+// z_2994 = z_1996 from the minibrot's nucleus: about it each period of 998 steps zooms in
+// only fourfold, so every depth takes tens of thousands of iterations.
+DeepView AntennaTip(const char* radiusText, std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal(radiusText, radius);
+    DeepView view{};
+    DeepViewOfCentre("-0.74364388703715967332368546296014688814887416748203257594725120199050510863271494774643490318022771987411852960021698011736648138",
+                     "0.131825904205313253839740970964723800177382090432773156953963823690434906725479319774779629607555024272903303317994823946513610127",
+                     radius, width, height, false, view);
+    return view;
+}
+
 ExplorerSettings SettingsOf(std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
     ExplorerSettings settings;
     settings.engine = RenderEngine::Gdi;
@@ -100,10 +113,10 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     return best;
 }
 
-// The fastest of five runs: the machine is shared.
+// The fastest of three runs: the machine is shared.
 DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
     DeepRun best = RunDeepOnce(view, settings, skipping, row);
-    for (int n = 1; n < 5; ++n) {
+    for (int n = 1; n < 3; ++n) {
         const DeepRun run = RunDeepOnce(view, settings, skipping, row);
         if (run.orbitSeconds + run.pixelSeconds < best.orbitSeconds + best.pixelSeconds) best = run;
     }
@@ -139,6 +152,10 @@ int main() {
     Report("deep seahorse 1e-12", seahorse);
     const DeepRun skip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("deep 1e-100, detail 100000", skip);
+    const DeepRun tip40 = RunDeep(AntennaTip("1e-40", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("antenna tip 1e-40, detail 100000", tip40);
+    const DeepRun tip100 = RunDeep(AntennaTip("1e-100", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("antenna tip 1e-100, detail 100000", tip100);
     const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("deep 1e-1000, detail 100000", deepest);
     for (const DeepRun* run : {&noSkip, &seahorse}) {

@@ -26,8 +26,7 @@ DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
             plan.params.usePoint ? 0 : plan.primary.length,
             plan.params.usePoint ? plan.primary.length : plan.rebase.length,
             plan.params.detail,
-            plan.extended,
-            plan.skipping};
+            DeepSmallSquared(plan)};
 }
 
 DeepRowKernel ActiveDeepRowKernel() {

@@ -90,7 +90,8 @@ Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
         const double Zi = orbit.im[w.t];
         const double dd = w.dr * w.dr + w.di * w.di;
         const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
-        if (stopAtPlain && !nearSkip) return Outcome::Plain;
+        // The vector loop hands back every difference below its bound, so only those above it go there.
+        if (stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
         const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
         if (nearSkip) {
@@ -183,6 +184,12 @@ Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
 }
 
 }  // namespace
+
+double DeepSmallSquared(const DeepPlan& plan) {
+    // A skip's threshold, kDeepOneStepFactor |Z|^2, stays below 4 kDeepOneStepFactor while |Z|^2 <= 4.
+    if (plan.skipping) return 4.0 * kDeepOneStepFactor;
+    return plan.extended ? kDeepToExtendedSquared : 0.0;
+}
 
 bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
     const FloatExpComplex offset = DeepPixelOffset(plan.view, k, j);

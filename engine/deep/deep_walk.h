@@ -42,9 +42,12 @@ struct DeepLaneOrbits {
     std::uint64_t rebaseBase;
     std::uint64_t rebaseLength;
     std::uint32_t detail;
-    bool extended;  // differences below 2^-450 go back to the scalar steps
-    bool skipping;
+    double smallSquared;  // DeepSmallSquared: |delta|^2 below it goes back to the scalar steps
 };
+
+// The bound below which a difference is left to the scalar steps: a skip may be in reach, or the
+// difference may need an exponent of its own again.
+double DeepSmallSquared(const DeepPlan& plan);
 
 // The walk of pixel (k, j) at its start value; true when it is done already.
 bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& walk);

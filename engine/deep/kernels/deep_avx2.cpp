@@ -138,11 +138,9 @@ void Lanes::Run() {
     for (int n = 0; n < kLanes; ++n) Fill(n);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d four = _mm256_set1_pd(kBailout);
-    // Below this |delta|^2 a skip may be in reach (its threshold, kDeepOneStepFactor |Z|^2, stays
-    // below it while |Z|^2 <= 4, and an entry beyond the bailout ends the orbit anyway) or the
-    // difference may need an exponent of its own again: the scalar walk decides which.
-    const __m256d small = _mm256_set1_pd(orbits.skipping ? 4.0 * kDeepOneStepFactor
-                                                         : (orbits.extended ? kDeepToExtendedSquared : 0.0));
+    // Below this |delta|^2 a skip may be in reach (an entry beyond the bailout, where the bound
+    // would not hold, ends the orbit anyway) or the difference may need an exponent of its own.
+    const __m256d small = _mm256_set1_pd(orbits.smallSquared);
     while (live != 0) {
         __m256d dr[kVectors], di[kVectors], dcr[kVectors], dci[kVectors], zr[kVectors], zi[kVectors];
         __m256i u[kVectors], stop[kVectors], step[kVectors];
