@@ -58,6 +58,7 @@ void CheckRequest(const RenderRequest& request) {
             Fail("deep precision out of range", "");
         }
         if (s.detail > kDeepMaxDetail) Fail("deep detail beyond its limit", "");
+        if (!(std::fabs(s.constantReal) < 0x1p32 && std::fabs(s.constantImag) < 0x1p32)) Fail("deep constant too large", "");
         if (request.action == RenderAction::Probe) Fail("probe of a deep view", "");
     }
 

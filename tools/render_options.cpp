@@ -213,6 +213,10 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
             DeepViewOfCentre(parts[0], parts[1], r, settings.width, settings.height, texts.julia, request.deepView);
         }
     }
+    // The reference orbit's fixed point holds numbers below 2^62; larger constants escape at once.
+    if (request.deep && !(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
+        return "--constant: beyond double precision each part must lie within 4294967296";
+    }
     if (request.deep && settings.detail > kDeepMaxDetail) {
         return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
     }

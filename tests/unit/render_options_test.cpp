@@ -202,6 +202,7 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"--center", "0,1.5.2", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
         {{"--center", "0,1", "--radius", "1e-50", "--detail", "16777217", "-o", "x.bmp"}, "--detail: beyond double"},
         {{"--center", "0,1", "--radius", "1e-50", "--probe", "1,1"}, "--probe: the view lies beyond"},
+        {{"--center", "0,1", "--radius", "1e-50", "--constant", "1e10,0", "-o", "x.bmp"}, "--constant: beyond double"},
     };
     for (const Case& c : cases) {
         std::string line;
