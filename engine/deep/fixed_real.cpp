@@ -104,33 +104,82 @@ FixedReal FixedAdd(const FixedReal& a, const FixedReal& b) {
 
 FixedReal FixedSub(const FixedReal& a, const FixedReal& b) { return FixedAdd(a, Negated(b)); }
 
+namespace {
+
+// Partial products below limb n - 3 of a 2n-limb product reach the kept limbs n - 1 and up only
+// through carries of fewer than n units into limb n - 3: they are left out, which halves the
+// work and costs at most one unit of the last kept limb.
+int FirstColumn(int row, int n) { return n - 3 - row > 0 ? n - 3 - row : 0; }
+
+// The kept limbs of a product of magnitudes, negated when asked.
+FixedReal KeptLimbs(const std::uint64_t* product, int n, bool negative) {
+    FixedReal r;
+    r.limbs = n;
+    for (int i = 0; i < n; ++i) r.limb[i] = product[i + n - 1];
+    return negative ? Negated(r) : r;
+}
+
+// Adds x[i] * y[j] for j in [from, to) into product[i + j], and the last carry at product[i + to].
+void AddRow(std::uint64_t* product, std::uint64_t xi, const std::uint64_t* y, int i, int from, int to) {
+    std::uint64_t carry = 0;
+    for (int j = from; j < to; ++j) {
+        std::uint64_t hi = 0;
+        std::uint64_t lo = MulWide(xi, y[j], hi);
+        std::uint64_t s = product[i + j] + lo;
+        hi += s < lo ? 1 : 0;
+        s += carry;
+        hi += s < carry ? 1 : 0;
+        product[i + j] = s;
+        carry = hi;
+    }
+    // The limb above a row is still 0 here: earlier rows reach one limb less far.
+    product[i + to] += carry;
+}
+
+}  // namespace
+
 FixedReal FixedMul(const FixedReal& a, const FixedReal& b) {
     const int n = a.limbs;
     const bool negative = FixedIsNegative(a) != FixedIsNegative(b);
     const FixedReal x = FixedIsNegative(a) ? Negated(a) : a;
     const FixedReal y = FixedIsNegative(b) ? Negated(b) : b;
-    // Only limbs n - 1 .. 2n - 2 of the full product are kept; the ones below matter only
-    // through their carries.
-    std::uint64_t product[2 * kMaxFixedLimbs] = {};
+    std::uint64_t product[2 * kMaxFixedLimbs];
+    for (int k = 0; k < 2 * n; ++k) product[k] = 0;
     for (int i = 0; i < n; ++i) {
-        if (x.limb[i] == 0) continue;
-        std::uint64_t carry = 0;
-        for (int j = 0; j < n; ++j) {
-            std::uint64_t hi = 0;
-            std::uint64_t lo = MulWide(x.limb[i], y.limb[j], hi);
-            std::uint64_t s = product[i + j] + lo;
-            hi += s < lo ? 1 : 0;
-            s += carry;
-            hi += s < carry ? 1 : 0;
-            product[i + j] = s;
-            carry = hi;
-        }
-        product[i + n] += carry;
+        if (x.limb[i] != 0) AddRow(product, x.limb[i], y.limb, i, FirstColumn(i, n), n);
     }
-    FixedReal r;
-    r.limbs = n;
-    for (int i = 0; i < n; ++i) r.limb[i] = product[i + n - 1];
-    return negative ? Negated(r) : r;
+    return KeptLimbs(product, n, negative);
+}
+
+FixedReal FixedSquare(const FixedReal& a) {
+    const int n = a.limbs;
+    const FixedReal x = FixedIsNegative(a) ? Negated(a) : a;
+    // Each product of two different limbs appears twice: once, then the whole doubled.
+    std::uint64_t product[2 * kMaxFixedLimbs];
+    for (int k = 0; k < 2 * n; ++k) product[k] = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const int from = FirstColumn(i, n) > i + 1 ? FirstColumn(i, n) : i + 1;
+        if (x.limb[i] != 0 && from < n) AddRow(product, x.limb[i], x.limb, i, from, n);
+    }
+    for (int k = 2 * n - 1; k > 0; --k) product[k] = (product[k] << 1) | (product[k - 1] >> 63);
+    product[0] <<= 1;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t hi = 0;
+        std::uint64_t lo = MulWide(x.limb[i], x.limb[i], hi);
+        std::uint64_t s = product[2 * i] + lo;
+        std::uint64_t c = s < lo ? 1 : 0;
+        s += carry;
+        c += s < carry ? 1 : 0;
+        product[2 * i] = s;
+        std::uint64_t t = product[2 * i + 1] + hi;
+        std::uint64_t c2 = t < hi ? 1 : 0;
+        t += c;
+        c2 += t < c ? 1 : 0;
+        product[2 * i + 1] = t;
+        carry = c2;
+    }
+    return KeptLimbs(product, n, false);
 }
 
 double FixedToDouble(const FixedReal& a) { return FxToDouble(FixedToFloatExp(a)); }

@@ -30,10 +30,12 @@ FixedReal FixedZero(int limbs);
 // Exact when the double's lowest bit lies within the fraction, else truncated toward zero; |value|
 // must be below 2^62.
 FixedReal FixedFromDouble(double value, int limbs);
-// a + b, a - b, a * b, wrapping like the integers they are; the product is truncated toward zero.
+// a + b, a - b, a * b and a * a, wrapping like the integers they are. The products of the
+// magnitudes are truncated toward zero and may lie one unit of the last limb further below.
 FixedReal FixedAdd(const FixedReal& a, const FixedReal& b);
 FixedReal FixedSub(const FixedReal& a, const FixedReal& b);
 FixedReal FixedMul(const FixedReal& a, const FixedReal& b);
+FixedReal FixedSquare(const FixedReal& a);
 bool FixedIsNegative(const FixedReal& a);
 
 // The nearest value with a double mantissa (within one unit of its last bit), as a double (which

@@ -26,8 +26,8 @@ bool ComputeReferenceOrbit(const FixedComplex& start, const FixedComplex& c, std
         orbit.imX[t] = imX;
         orbit.length = t + 1;
         if (!(r * r + i * i <= kBailout)) break;
-        const FixedReal rr = FixedMul(re, re);
-        const FixedReal ii = FixedMul(im, im);
+        const FixedReal rr = FixedSquare(re);
+        const FixedReal ii = FixedSquare(im);
         const FixedReal ri = FixedMul(re, im);
         re = FixedAdd(FixedSub(rr, ii), c.re);
         im = FixedAdd(FixedAdd(ri, ri), c.im);
