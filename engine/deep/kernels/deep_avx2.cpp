@@ -28,7 +28,6 @@ struct LaneArrays {
     alignas(32) double zi[kLanes];
     alignas(32) long long u[kLanes];     // index into the lane orbits
     alignas(32) long long stop[kLanes];  // beyond it the lane must rebase or has reached detail
-    alignas(32) long long step[kLanes];  // 1 for a live lane, 0 for an idle one
 };
 
 struct LaneOwner {
@@ -92,7 +91,6 @@ void Lanes::Load(int n) {
     const long long atDetail = static_cast<long long>(u + (orbits.detail - w.i));
     const long long lastButOne = static_cast<long long>(o.base + length) - 2;
     a.stop[n] = atDetail - 1 < lastButOne ? atDetail - 1 : lastButOne;
-    a.step[n] = 1;
     live |= 1u << n;
 }
 
@@ -112,7 +110,6 @@ void Lanes::Unload(int n) {
 }
 
 void Lanes::Idle(int n) {
-    a.step[n] = 0;
     a.u[n] = 0;
     a.stop[n] = 0x7FFFFFFFFFFFFFFFll;
     a.dr[n] = a.di[n] = a.dcr[n] = a.dci[n] = a.zr[n] = a.zi[n] = 0.0;
@@ -143,7 +140,13 @@ void Lanes::Run() {
     const __m256d small = _mm256_set1_pd(orbits.smallSquared);
     while (live != 0) {
         __m256d dr[kVectors], di[kVectors], dcr[kVectors], dci[kVectors], zr[kVectors], zi[kVectors];
-        __m256i u[kVectors], stop[kVectors], step[kVectors];
+        __m256i left[kVectors];
+        // Every live lane moves one entry on per round, so lane n reads entry u[n] + round. An
+        // idle lane reads along with a live one, whose entries last as long as the rounds do.
+        const double* at[kLanes];
+        int anyLive = 0;
+        while (((live >> anyLive) & 1u) == 0) ++anyLive;
+        for (int n = 0; n < kLanes; ++n) at[n] = orbits.z + 2 * a.u[((live >> n) & 1u) != 0 ? n : anyLive];
         for (int v = 0; v < kVectors; ++v) {
             dr[v] = _mm256_load_pd(a.dr + 4 * v);
             di[v] = _mm256_load_pd(a.di + 4 * v);
@@ -151,26 +154,28 @@ void Lanes::Run() {
             dci[v] = _mm256_load_pd(a.dci + 4 * v);
             zr[v] = _mm256_load_pd(a.zr + 4 * v);
             zi[v] = _mm256_load_pd(a.zi + 4 * v);
-            u[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.u + 4 * v));
-            stop[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.stop + 4 * v));
-            step[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.step + 4 * v));
+            // The rounds each lane may make before it must stop.
+            left[v] = _mm256_sub_epi64(_mm256_load_si256(reinterpret_cast<const __m256i*>(a.stop + 4 * v)),
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(a.u + 4 * v)));
         }
         // A lane loaded here stands before a plain step, so every test follows a step.
         unsigned events = 0;
+        long long round = 0;
+        __m256i rounds = _mm256_setzero_si256();
+        const __m256i one = _mm256_set1_epi64x(1);
         do {
+            ++round;
+            rounds = _mm256_add_epi64(rounds, one);
             for (int v = 0; v < kVectors; ++v) {
                 const __m256d tr = _mm256_add_pd(_mm256_mul_pd(two, zr[v]), dr[v]);
                 const __m256d ti = _mm256_add_pd(_mm256_mul_pd(two, zi[v]), di[v]);
                 const __m256d nr = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(tr, dr[v]), _mm256_mul_pd(ti, di[v])), dcr[v]);
                 const __m256d ni = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tr, di[v]), _mm256_mul_pd(ti, dr[v])), dci[v]);
-                u[v] = _mm256_add_epi64(u[v], step[v]);
                 // Four 16-byte entries (re, im) rather than two gathers, which cost more here.
-                const __m128i low = _mm256_castsi256_si128(u[v]);
-                const __m128i high = _mm256_extracti128_si256(u[v], 1);
-                const __m128d e0 = _mm_load_pd(orbits.z + 2 * _mm_cvtsi128_si64(low));
-                const __m128d e1 = _mm_load_pd(orbits.z + 2 * _mm_extract_epi64(low, 1));
-                const __m128d e2 = _mm_load_pd(orbits.z + 2 * _mm_cvtsi128_si64(high));
-                const __m128d e3 = _mm_load_pd(orbits.z + 2 * _mm_extract_epi64(high, 1));
+                const __m128d e0 = _mm_load_pd(at[4 * v] + 2 * round);
+                const __m128d e1 = _mm_load_pd(at[4 * v + 1] + 2 * round);
+                const __m128d e2 = _mm_load_pd(at[4 * v + 2] + 2 * round);
+                const __m128d e3 = _mm_load_pd(at[4 * v + 3] + 2 * round);
                 const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
                 const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
                 zr[v] = _mm256_unpacklo_pd(e02, e13);
@@ -183,7 +188,7 @@ void Lanes::Run() {
                 // tests), a small difference, at the end of the orbit or of detail.
                 __m256d event = _mm256_or_pd(_mm256_cmp_pd(zz, four, _CMP_NLE_UQ), _mm256_cmp_pd(zz, ee, _CMP_LT_OQ));
                 event = _mm256_or_pd(event, _mm256_cmp_pd(ee, small, _CMP_LT_OQ));
-                event = _mm256_or_pd(event, _mm256_castsi256_pd(_mm256_cmpgt_epi64(u[v], stop[v])));
+                event = _mm256_or_pd(event, _mm256_castsi256_pd(_mm256_cmpgt_epi64(rounds, left[v])));
                 events |= static_cast<unsigned>(_mm256_movemask_pd(event)) << (4 * v);
                 dr[v] = nr;
                 di[v] = ni;
@@ -194,8 +199,8 @@ void Lanes::Run() {
             _mm256_store_pd(a.di + 4 * v, di[v]);
             _mm256_store_pd(a.zr + 4 * v, zr[v]);
             _mm256_store_pd(a.zi + 4 * v, zi[v]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(a.u + 4 * v), u[v]);
         }
+        for (int n = 0; n < kLanes; ++n) a.u[n] += ((live >> n) & 1u) != 0 ? round : 0;
         // The lanes that need the scalar code hand their pixel over and take it (or the next) back.
         events &= live;
         for (int n = 0; n < kLanes; ++n) {
