@@ -44,8 +44,7 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
     // The farthest pixel from the centre bounds |delta_c|.
     const FloatExpComplex corner = DeepPixelOffset(view, 0, 0);
     const FloatExp reach = FxAbs(corner);
-    plan.extended = FxMax(view.halfStepX, view.halfStepY).e < kExtendedBelowExponent ||
-                    FxMin(view.halfStepX, view.halfStepY).e < kExtendedBelowExponent;
+    plan.extended = FxMin(view.halfStepX, view.halfStepY).e < kExtendedBelowExponent;
     if (plan.params.usePoint) {
         const FixedComplex c{FixedAdd(view.centre.re, constant.re), FixedAdd(view.centre.im, constant.im)};
         plan.startIndex = 1;

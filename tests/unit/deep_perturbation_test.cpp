@@ -3,7 +3,7 @@
 // engine's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +38,7 @@ ExplorerSettings SettingsOf(const BruteView& view) {
 }
 
 struct Agreement {
+    std::string mismatches;  // the first few, for the failure message
     std::size_t pixels = 0;
     std::size_t sameCount = 0;
     std::size_t sameClass = 0;
@@ -63,8 +64,8 @@ Agreement CompareWithBruteForce(const BruteView& view, const PixelList& pixels, 
         a.sameClass += (deep.count == view.detail) == (expected[n].count == view.detail);
         counts.push_back(expected[n].count);
         if (deep.count != expected[n].count && a.pixels - a.sameCount <= 5) {
-            std::printf("  pixel (%u, %u): deep %u, brute force %u\n", pixels[n].first, pixels[n].second, deep.count,
-                        expected[n].count);
+            a.mismatches += " (" + std::to_string(pixels[n].first) + ", " + std::to_string(pixels[n].second) +
+                            "): deep " + std::to_string(deep.count) + ", brute force " + std::to_string(expected[n].count);
         }
     }
     std::sort(counts.begin(), counts.end());
@@ -73,7 +74,8 @@ Agreement CompareWithBruteForce(const BruteView& view, const PixelList& pixels, 
 }
 
 void ExpectAgreement(const Agreement& a, const std::string& name) {
-    EXPECT_GE(a.sameCount * 1000, a.pixels * 995) << name << ": " << a.sameCount << " of " << a.pixels << " counts";
+    EXPECT_GE(a.sameCount * 1000, a.pixels * 995)
+        << name << ": " << a.sameCount << " of " << a.pixels << " counts;" << a.mismatches;
     EXPECT_GE(a.sameClass * 1000, a.pixels * 999) << name << ": " << a.sameClass << " of " << a.pixels << " classes";
     // A view of one colour would test nothing.
     EXPECT_GE(a.distinctCounts, 8u) << name;
