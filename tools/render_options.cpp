@@ -340,8 +340,8 @@ std::string UsageText() {
            "); the picture is the same for each\n"
            "  --verbose            report the mode on stderr: double, or deep with its precision\n"
            "  -h, --help           usage\n"
-           "Views too fine for double precision (a pixel narrower than 2^-40 of the view's largest\n"
-           "coordinate, at least 2) are computed by perturbation of a reference orbit at the centre,\n"
-           "at a precision of -log2(pixel) + 64 bits, at most " + std::to_string(kDeepMaxDetail) +
-           " iterations.\n";
+           "Views too fine for double precision, where a pixel spans less than 2^-40 times the largest\n"
+           "coordinate of the view (or less than 2^-39), are computed by perturbation of a reference\n"
+           "orbit at the centre, at -log2(pixel) + 64 bits (twice that with --julia), with at most\n" +
+           std::to_string(kDeepMaxDetail) + " iterations and constants within 2^32; --kernel also picks their pixel loop.\n";
 }
