@@ -2,7 +2,6 @@
 
 #include <new>
 
-
 namespace {
 
 // Below this the pixel offsets (delta_c) are no longer normal doubles with room to spare.
@@ -10,6 +9,7 @@ constexpr std::int64_t kExtendedBelowExponent = -960;
 
 const char* kOutOfMemory = "not enough memory for the reference orbit of the deep view";
 
+// new[] aligns doubles to 16 bytes, as the vector kernel's paired loads need.
 bool LayOutLanes(DeepPlan& plan) {
     const std::uint64_t total = plan.primary.length + plan.rebase.length;
     plan.laneZ.reset(new (std::nothrow) double[2 * total]);

@@ -8,8 +8,8 @@
 // t = 2Z + delta, delta' = (t delta) + delta_c, z = Z' + delta', |z|^2 and |delta'|^2. The rounds
 // of steps stop for every lane as soon as one lane needs the scalar code after its step: it
 // escaped, must rebase, its difference became small (too small for doubles, or a skip may be in
-// reach for its next step), or it reached detail. That lane's walk
-// then redoes the tests of its step in scalar and goes on there as far as it must.
+// reach for its next step), or it reached detail. That lane's walk then redoes the tests of its
+// step in scalar and goes on there as far as it must.
 #include "engine/deep/deep_lanes.h"
 
 #include <immintrin.h>
