@@ -210,7 +210,9 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
             settings.bounds = bounds;
         } else {
             request.deep = true;
-            DeepViewOfCentre(parts[0], parts[1], r, settings.width, settings.height, texts.julia, request.deepView);
+            if (!DeepViewOfCentre(parts[0], parts[1], r, settings.width, settings.height, texts.julia, request.deepView)) {
+                return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+            }
         }
     }
     // The reference orbit's fixed point holds numbers below 2^62; larger constants escape at once.

@@ -49,6 +49,9 @@ void MagnitudeParts(const FixedReal& magnitude, double& mantissa, std::int64_t& 
     exponent = 64 * static_cast<std::int64_t>(lowest - (magnitude.limbs - 1));
 }
 
+// 4544 fraction bits hold about 1368 decimal digits.
+constexpr std::int64_t kMaxSignificantDigits = 1400;
+
 }  // namespace
 
 int FixedLimbsForFractionBits(int fractionBits) {
@@ -210,6 +213,12 @@ bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out) {
         }
         if (ch < '0' || ch > '9') break;
         ++digits;
+        // Digits beyond the 1400th significant one lie below any fraction kept: they only move
+        // the point, so very long texts cost no more than that.
+        if (significant >= kMaxSignificantDigits) {
+            if (!point) ++decimalExponent;
+            continue;
+        }
         if (point) --decimalExponent;
         std::uint64_t carry = static_cast<std::uint64_t>(ch - '0');
         for (std::uint32_t& word : number) {

@@ -89,6 +89,14 @@ TEST(DeepFixedReal, ReadsDecimalTextToTheLastBitKept) {
         EXPECT_LT(UnitsApart(f, want), 1.0) << c.text;
     }
     mpfr_clear(want);
+    // A centre of a million digits reads as fast as one of a thousand: the rest lie below the fraction.
+    const std::string longText = "0." + std::string(1000000, '3');
+    FixedReal third{};
+    ASSERT_TRUE(FixedFromDecimal(longText, kMaxFixedLimbs, third));
+    FixedReal big{};
+    ASSERT_TRUE(FixedFromDecimal(std::string(1000000, '0') + "7" + std::string(17, '1') + "." + std::string(1000000, '9'),
+                                 3, big));
+    EXPECT_EQ(big.limb[2], 711111111111111111ull);
 }
 
 TEST(DeepFixedReal, ReadsRadiiFarBelowTheDoubleRange) {
