@@ -2,7 +2,8 @@
 // arguments after the program name, each ended by a NUL as in /proc/<pid>/cmdline. The result
 // must be a one-line problem (the tool's exit 2), or a request the tool can carry out as it is:
 // a finite view in order, a size the picture format holds, a probe inside the picture, a thread
-// count it accepts and a kernel this processor runs. An exception escaping is a crash here.
+// count it accepts, a kernel this processor runs, and for a deep view a precision and depth it
+// reaches. An exception escaping is a crash here.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/deep/deep_plan.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "fuzz/fuzz_input.h"
 #include "tools/picture_file.h"
@@ -47,6 +49,18 @@ void CheckRequest(const RenderRequest& request) {
     if (s.engine != RenderEngine::Gdi) Fail("the picture must hold display-order words", "");
     if (request.threads > 1024) Fail("too many threads", std::to_string(request.threads));
     if (!request.kernel.empty() && FindEscapeKernel(request.kernel) == nullptr) Fail("kernel not runnable", request.kernel);
+    if (request.deep) {
+        const DeepView& v = request.deepView;
+        if (v.width != s.width || v.height != s.height) Fail("deep view of another size", "");
+        if (!(v.halfStepX.m > 0.0) || !(v.halfStepY.m > 0.0)) Fail("deep pixels not positive", "");
+        if (v.halfStepX.e < kDeepFinestStepExponent || v.halfStepY.e < kDeepFinestStepExponent) Fail("deeper than supported", "");
+        if (v.centre.re.limbs < 2 || v.centre.re.limbs > kMaxFixedLimbs || v.centre.im.limbs != v.centre.re.limbs) {
+            Fail("deep precision out of range", "");
+        }
+        if (s.detail > kDeepMaxDetail) Fail("deep detail beyond its limit", "");
+        if (!(std::fabs(s.constantReal) < 0x1p32 && std::fabs(s.constantImag) < 0x1p32)) Fail("deep constant too large", "");
+        if (request.action == RenderAction::Probe) Fail("probe of a deep view", "");
+    }
 
     switch (request.action) {
         case RenderAction::Render: {

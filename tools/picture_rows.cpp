@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/deep/deep_image.h"
 #include "engine/image.h"
 #include "tools/supersample.h"
 
@@ -13,15 +14,25 @@ constexpr std::uint32_t kSubPixelsPerPass = 1024;
 }  // namespace
 
 PictureRows::PictureRows(const ExplorerSettings& pictureSettings, std::uint32_t pictureWidth,
-                         std::uint32_t pictureHeight, std::uint32_t sampleCount)
+                         std::uint32_t pictureHeight, std::uint32_t sampleCount, const DeepPlan* deepPlan)
     : settings(pictureSettings),
       width(pictureWidth),
       samples(sampleCount),
+      deep(deepPlan),
       mapping(pictureSettings.bounds, pictureWidth * sampleCount, pictureHeight * sampleCount) {}
+
+void PictureRows::ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count,
+                             std::uint32_t* words) const {
+    if (deep != nullptr) {
+        ComputeDeepImageRun(*deep, row, first, count, words);
+    } else {
+        ComputeImageRun(settings, mapping, row, first, count, words);
+    }
+}
 
 void PictureRows::Compute(std::uint32_t row, std::uint32_t* words) const {
     if (samples == 1) {
-        ComputeImageRun(settings, mapping, row, 0, width, words);
+        ComputeRun(row, 0, width, words);
         return;
     }
     // Sub-pixel (k * N + a, row * N + b) lies in pixel (k, row).
@@ -32,7 +43,7 @@ void PictureRows::Compute(std::uint32_t row, std::uint32_t* words) const {
         const std::uint32_t pixels = std::min(pixelsPerPass, width - first);
         std::fill(sums, sums + 3 * pixels, 0u);
         for (std::uint32_t b = 0; b < samples; ++b) {
-            ComputeImageRun(settings, mapping, row * samples + b, first * samples, pixels * samples, subPixels);
+            ComputeRun(row * samples + b, first * samples, pixels * samples, subPixels);
             AddSampleChannels(subPixels, pixels, samples, sums);
         }
         AverageChannels(sums, pixels, samples, words + first);

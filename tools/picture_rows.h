@@ -4,12 +4,16 @@
 
 #include <cstdint>
 
+#include "engine/deep/deep_plan.h"
 #include "engine/mapping.h"
 #include "engine/settings.h"
 
 class PictureRows {
 public:
-    PictureRows(const ExplorerSettings& settings, std::uint32_t width, std::uint32_t height, std::uint32_t samples);
+    // deep: the plan of a view beyond double precision (made for the picture of the samples), or
+    // nullptr for the double engine.
+    PictureRows(const ExplorerSettings& settings, std::uint32_t width, std::uint32_t height, std::uint32_t samples,
+                const DeepPlan* deep);
 
     // The width words of row `row` (row 0 the bottom). With one sample they are exactly what
     // ComputeImage puts in a whole picture. Allocates nothing; safe to call from several threads
@@ -17,9 +21,12 @@ public:
     void Compute(std::uint32_t row, std::uint32_t* words) const;
 
 private:
+    void ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) const;
+
     ExplorerSettings settings;
     std::uint32_t width;
     std::uint32_t samples;
+    const DeepPlan* deep;
     // The picture of the samples: samples times as wide and as high.
     ImageMapping mapping;
 };

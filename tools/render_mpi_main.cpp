@@ -33,11 +33,10 @@ class MpiDistribution : public RenderDistribution {
 public:
     MpiDistribution(int rank, int size) : rank(rank), size(size) {}
 
-    std::string WritePicture(const RenderRequest& request, const ExplorerSettings& settings, const std::string& path,
+    std::string WritePicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
                              RowPool& pool, const std::function<void(std::uint32_t)>& progress) const override {
-        if (size == 1) return WriteOwnPicture(request, settings, path, pool, progress);
+        if (size == 1) return WriteOwnPicture(request, rows, path, pool, progress);
         const PictureShape shape{request.format, request.width, request.height};
-        const PictureRows rows(settings, request.width, request.height, request.samples);
         const RowProducer producer = [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); };
         return rank == 0 ? Gather(shape, producer, path, pool, progress) : Send(shape, producer, pool);
     }

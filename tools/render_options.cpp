@@ -11,6 +11,7 @@
 
 #include "config/number_format.h"
 #include "config/text_chars.h"
+#include "engine/deep/deep_plan.h"
 #include "engine/image.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "tools/supersample.h"
@@ -38,7 +39,10 @@ struct OptionTexts {
     std::string to;
     std::string frames;
     std::string fps;
+    std::string centre;
+    std::string radius;
     bool julia = false;
+    bool verbose = false;
     bool help = false;
 };
 
@@ -56,6 +60,8 @@ struct GivenOptions {
     CLI::Option* to;
     CLI::Option* frames;
     CLI::Option* fps;
+    CLI::Option* centre;
+    CLI::Option* radius;
 };
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -180,6 +186,83 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     return "";
 }
 
+// The bounds of a centre and radius when doubles resolve them, else nothing.
+bool DoubleBoundsOf(double cx, double cy, double radius, std::uint32_t width, std::uint32_t height,
+                    ViewBounds& bounds) {
+    const double halfWidth = radius * width / height;
+    bounds = {cx - halfWidth, cx + halfWidth, cy - radius, cy + radius};
+    return radius > 0.0 && std::isfinite(bounds.x1) && std::isfinite(bounds.x2) && std::isfinite(bounds.y1) &&
+           std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 < bounds.y2 &&
+           DoubleResolves(bounds, width, height);
+}
+
+double NearestDouble(std::string_view text) {
+    double value = 0.0;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// --center and --radius, or a --view too fine for doubles: the deep mode takes over.
+std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    request.verbose = texts.verbose;
+    ExplorerSettings& settings = request.settings;
+    const bool centre = given.centre->count() > 0;
+    const bool radius = given.radius->count() > 0;
+    // The pixels to resolve are the samples': the picture at samples times the size.
+    if (std::uint64_t{request.width} * request.samples > 0xFFFFFFFFu ||
+        std::uint64_t{request.height} * request.samples > 0xFFFFFFFFu) {
+        return "--samples: " + std::to_string(request.samples) + " x " + std::to_string(request.samples) +
+               " samples of a picture this size would need more than 2^32 - 1 sub-pixels a side";
+    }
+    const std::uint32_t width = request.width * request.samples;
+    const std::uint32_t height = request.height * request.samples;
+    if (!centre && !radius) {
+        if (!DoubleResolves(settings.bounds, width, height)) {
+            request.deep = true;
+            request.deepView = DeepViewOfBounds(settings.bounds, width, height, texts.julia);
+        }
+    } else {
+        if (centre != radius) return "--center and --radius go together";
+        if (given.view->count() > 0) return "--view cannot be used with --center and --radius";
+        FloatExp r{};
+        if (!FloatExpFromDecimal(texts.radius, r)) {
+            return "--radius: expected a decimal number above 0, got " + Quoted(texts.radius);
+        }
+        if (r.e > 64) return "--radius: " + texts.radius + " is too large";
+        const FloatExp halfStep = FxNormal(r.m / height, r.e);
+        if (halfStep.e < (texts.julia ? kDeepFinestStepExponent / 2 : kDeepFinestStepExponent)) {
+            return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
+                   (texts.julia ? "at least about 1e-662 with --julia)" : "at least about 1e-1324)");
+        }
+        std::vector<std::string_view> parts = Split(texts.centre, ',');
+        FixedReal probe{};
+        if (parts.size() != 2 || !FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
+            return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+        }
+        ViewBounds bounds;
+        if (DoubleBoundsOf(NearestDouble(parts[0]), NearestDouble(parts[1]), FxToDouble(r), width, height,
+                           bounds)) {
+            settings.bounds = bounds;
+        } else {
+            request.deep = true;
+            if (!DeepViewOfCentre(parts[0], parts[1], r, width, height, texts.julia, request.deepView)) {
+                return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+            }
+        }
+    }
+    // The reference orbit's fixed point holds numbers below 2^62; larger constants escape at once.
+    if (request.deep && !(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
+        return "--constant: beyond double precision each part must lie within 4294967296";
+    }
+    if (request.deep && settings.detail > kDeepMaxDetail) {
+        return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
+    }
+    if (request.deep && given.probe->count() > 0) return "--probe: the view lies beyond double precision";
+    if (request.deep && given.movie->count() > 0) return "--movie: the start view lies beyond double precision";
+    return "";
+}
+
 // The end view, the frame count and the rate of a zoom movie.
 std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     request.action = RenderAction::Movie;
@@ -206,6 +289,10 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
         request.framesPerSecond = fps;
     }
     request.format = PictureFormat::Png;
+    // The frames' bounds are doubles, so the zoom stops where double precision does.
+    if (!DoubleResolves(request.movieEnd, request.width * request.samples, request.height * request.samples)) {
+        return "--to: the view lies beyond double precision, where a movie's frames cannot go";
+    }
     const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames};
     std::string problem = ZoomMovieProblem(movie);
     return problem.empty() ? "" : "--to: " + problem;
@@ -260,11 +347,6 @@ std::string CheckCombination(const RenderRequest& request) {
                " picture";
     }
     if (request.action == RenderAction::Render || request.action == RenderAction::Movie) {
-        if (std::uint64_t{request.width} * request.samples > 0xFFFFFFFFu ||
-            std::uint64_t{request.height} * request.samples > 0xFFFFFFFFu) {
-            return "--samples: " + std::to_string(request.samples) + " x " + std::to_string(request.samples) +
-                   " samples of a picture this size would need more than 2^32 - 1 sub-pixels a side";
-        }
         return PictureSizeProblem(request.format, request.width, request.height);
     }
     return "";
@@ -303,8 +385,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--to", texts.to)->type_name("X1,X2,Y1,Y2"),
         app.add_option("--frames", texts.frames)->type_name("N"),
         app.add_option("--fps", texts.fps)->type_name("RATE"),
+        app.add_option("--center", texts.centre)->type_name("RE,IM"),
+        app.add_option("--radius", texts.radius)->type_name("R"),
     };
     app.add_flag("--julia", texts.julia);
+    app.add_flag("--verbose", texts.verbose);
     app.add_flag("-h,--help", texts.help);
 
     // CLI11 reports a malformed command line only by throwing.
@@ -319,6 +404,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         return parsed;
     }
     parsed.problem = ReadOptions(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = ReadDeepView(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = ReadAction(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = CheckCombination(parsed.request);
     // An argument quoted in the problem may hold line breaks of its own.
@@ -337,6 +423,11 @@ std::string UsageText() {
            "                                                   stopped goes on where it stopped (default 30 frames/s)\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
+           "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"
+           "  --radius R           half the height of the view in the plane (decimal, down to about\n"
+           "                       1e-1324 x height, 1e-662 x height with --julia); the width follows\n"
+           "                       the picture's aspect ratio\n"
+
            "  --size WxH           picture size, 1 to 2147483647 each; a BMP file holds at most 4 GiB\n"
            "                       (default 600x400)\n"
            "  --samples N          each pixel the average of N x N points inside it, 1 to 16 (default 1)\n"
@@ -346,5 +437,10 @@ std::string UsageText() {
            "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
            "  --kernel NAME        escape loop: " + RunnableKernelNames() + " (default here: " + ActiveKernelName() +
            "); the picture is the same for each\n"
-           "  -h, --help           usage\n";
+           "  --verbose            report the mode on stderr: double, or deep with its precision\n"
+           "  -h, --help           usage\n"
+           "Views too fine for double precision, where a pixel spans less than 2^-40 times the largest\n"
+           "coordinate of the view (or less than 2^-39), are computed by perturbation of a reference\n"
+           "orbit at the centre, at -log2(pixel) + 64 bits (twice that with --julia), with at most\n" +
+           std::to_string(kDeepMaxDetail) + " iterations and constants within 2^32; --kernel also picks their pixel loop.\n";
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/deep/deep_view.h"
 #include "engine/settings.h"
 #include "tools/picture_file.h"
 
@@ -34,6 +35,13 @@ struct RenderRequest {
     ViewBounds movieEnd;
     std::uint32_t frames = 0;
     double framesPerSecond = 30.0;
+    // Set when double precision no longer resolves the view (DoubleResolves): the picture of
+    // deepView (the picture of the samples: samples times as wide and as high) is computed by
+    // perturbation of a reference orbit instead of the double engine.
+    bool deep = false;
+    DeepView deepView{};
+    // --verbose: report the mode (and its precision) on stderr.
+    bool verbose = false;
 };
 
 // Exit codes of the tool.

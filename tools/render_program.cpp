@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/row_pool.h"
 #include "tools/command_line.h"
+#include "tools/deep_render.h"
 #include "tools/movie_run.h"
 #include "tools/picture_rows.h"
 #include "tools/picture_stream.h"
@@ -62,12 +64,21 @@ private:
 };
 
 int Render(const RenderRequest& request, const RenderDistribution& distribution) {
+    // A view beyond double precision: its reference orbits first, made once for every row.
+    std::string problem;
+    const auto orbitStart = std::chrono::steady_clock::now();
+    const std::unique_ptr<DeepPlan> deep = request.deep ? PrepareDeepRender(request, problem) : nullptr;
+    if (request.deep && !deep) return Fail(kExitFailure, problem);
+    if (request.verbose && distribution.IsLeader()) {
+        const std::chrono::duration<double> orbit = std::chrono::steady_clock::now() - orbitStart;
+        std::fputs(RenderModeLine(request, deep.get(), orbit.count()).c_str(), stderr);
+    }
+    const PictureRows rows(request.settings, request.width, request.height, request.samples, deep.get());
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
     RowPool pool(ThreadCountFor(request, strips));
-    std::string problem;
     {
         TerminalProgress progress(strips, distribution.IsLeader());
-        problem = distribution.WritePicture(request, request.settings, request.outputPath, pool,
+        problem = distribution.WritePicture(request, rows, request.outputPath, pool,
                                             [&](std::uint32_t done) { progress.Update(done); });
     }
     return problem.empty() ? kExitSuccess : Fail(kExitFailure, problem);
@@ -84,7 +95,8 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
         const FrameRenderer render = [&](std::uint32_t, const ViewBounds& bounds, const std::string& path) {
             ExplorerSettings settings = request.settings;
             settings.bounds = bounds;
-            return distribution.WriteOwnPicture(request, settings, path, pool, [](std::uint32_t) {});
+            const PictureRows rows(settings, request.width, request.height, request.samples, nullptr);
+            return distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
         };
         // The video is made once, by the leader, when every process has its frames on disk.
         VideoEncodeFunction encode = [&](const std::vector<std::string>& paths, double rate, const std::string& video) {
@@ -127,13 +139,12 @@ std::string StreamProblem(StreamResult result, const ReplacingFile& file, const 
 
 // Writes the picture of these settings (the request's size, samples and format) to path, in full
 // or not at all. progress(stripsDone) is called about every tick.
-std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, const ExplorerSettings& settings,
+std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, const PictureRows& rows,
                                                 const std::string& path, RowPool& pool,
                                                 const std::function<void(std::uint32_t)>& progress) {
     const PictureShape shape{request.format, request.width, request.height};
     ReplacingFile file;
     if (std::string problem = file.Create(path); !problem.empty()) return problem;
-    const PictureRows rows(settings, request.width, request.height, request.samples);
     const StreamResult result = StreamPicture(
         shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool, progress,
         kProgressTick);
@@ -141,10 +152,10 @@ std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, co
     return problem.empty() ? file.Commit() : problem;
 }
 
-std::string RenderDistribution::WritePicture(const RenderRequest& request, const ExplorerSettings& settings,
+std::string RenderDistribution::WritePicture(const RenderRequest& request, const PictureRows& rows,
                                              const std::string& path, RowPool& pool,
                                              const std::function<void(std::uint32_t)>& progress) const {
-    return WriteOwnPicture(request, settings, path, pool, progress);
+    return WriteOwnPicture(request, rows, path, pool, progress);
 }
 
 int RunRenderProgram(int argc, char** argv, const RenderDistribution& distribution) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/row_pool.h"
-#include "engine/settings.h"
+#include "tools/picture_rows.h"
 #include "tools/render_options.h"
 
 // How the work of a run is shared. This base does everything in this process; the MPI program
@@ -16,11 +16,10 @@ class RenderDistribution {
 public:
     virtual ~RenderDistribution() = default;
 
-    // Writes the picture of these settings (the request's size, samples and format) to path, in
-    // full or not at all, calling progress(stripsDone) about every tick. The problem, or empty.
-    virtual std::string WritePicture(const RenderRequest& request, const ExplorerSettings& settings,
-                                     const std::string& path, RowPool& pool,
-                                     const std::function<void(std::uint32_t)>& progress) const;
+    // Writes the picture of these rows (in the request's size and format) to path, in full or not
+    // at all, calling progress(stripsDone) about every tick. The problem, or empty.
+    virtual std::string WritePicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
+                                     RowPool& pool, const std::function<void(std::uint32_t)>& progress) const;
     // Whether this process renders frame n of a movie (each frame is made whole by one process).
     virtual bool OwnsFrame(std::uint32_t) const { return true; }
     // Whether this process shows progress, writes the picture file and makes the video.
@@ -31,9 +30,8 @@ public:
     virtual std::uint32_t SumOverAll(std::uint32_t value) const { return value; }
 
     // The picture made by this process alone.
-    static std::string WriteOwnPicture(const RenderRequest& request, const ExplorerSettings& settings,
-                                       const std::string& path, RowPool& pool,
-                                       const std::function<void(std::uint32_t)>& progress);
+    static std::string WriteOwnPicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
+                                       RowPool& pool, const std::function<void(std::uint32_t)>& progress);
 };
 
 // Reads the command line and does what it asks; the exit code.

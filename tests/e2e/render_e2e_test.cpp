@@ -129,6 +129,11 @@ TEST_F(RenderTool, BadCommandLinesChangeNothing) {
         {"--probe", "600,0"},
         {"--probe", "x,y"},
         {"-o"},
+        {"-o", "keep.bmp", "--center", "x,1", "--radius", "1e-30"},
+        {"-o", "keep.bmp", "--center", "0,1", "--radius", "0"},
+        {"-o", "keep.bmp", "--center", "0,1", "--radius", "-1e-30"},
+        {"-o", "keep.bmp", "--center", "0,1", "--radius", "inf"},
+        {"-o", "keep.bmp", "--center", "0,1", "--radius", "1e-5000"},
     };
     const std::string kept = "an earlier picture";
     std::ofstream(work / "keep.bmp") << kept;
@@ -144,6 +149,33 @@ TEST_F(RenderTool, BadCommandLinesChangeNothing) {
         EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"keep.bmp", "keep.txt"})) << line;
         EXPECT_EQ(ReadText(work / "keep.bmp"), kept) << line;
     }
+}
+
+// A view far below double precision: the deep mode runs, says so, and agrees with the double
+// engine on a view both can compute within the bits of their mappings.
+TEST_F(RenderTool, RendersDeepViewsAndNamesTheMode) {
+    Outcome deep = Run({"--center", "0,1", "--radius", "1e-1000", "--size", "48x32", "--detail", "4000", "--verbose",
+                        "-o", "deep.bmp"});
+    EXPECT_EQ(deep.exitCode, 0) << deep.err;
+    EXPECT_EQ(deep.err.rfind("mode: deep, 3392-bit reference", 0), 0u) << deep.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(work / "deep.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 4u * 48u * 32u);
+    // The set's tip lies at the centre: escaped points around it, some of every colour band.
+    std::size_t black = 0;
+    for (std::size_t at = 54; at < bytes.size(); at += 4) black += bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 0;
+    EXPECT_LT(black, 48u * 32u / 2);
+
+    Outcome shallow = Run({"--center", "-0.5,0", "--radius", "1", "--size", "48x32", "--verbose", "-o", "shallow.bmp"});
+    EXPECT_EQ(shallow.exitCode, 0) << shallow.err;
+    EXPECT_EQ(shallow.err.rfind("mode: double", 0), 0u) << shallow.err;
+    ExplorerSettings settings;
+    settings.width = 48;
+    settings.height = 32;
+    settings.bounds = {-2.0, 1.0, -1.0, 1.0};
+    const std::vector<std::uint32_t> words = EngineWords(settings);
+    const std::vector<std::uint8_t> picture = ReadBytes(work / "shallow.bmp");
+    ASSERT_EQ(picture.size(), 54u + 4u * words.size());
+    EXPECT_EQ(std::memcmp(picture.data() + 54, words.data(), 4 * words.size()), 0);
 }
 
 TEST_F(RenderTool, UnwritablePathFailsWithoutPartialFile) {

@@ -94,6 +94,44 @@ TEST(RenderOptions, ReadsTheKernelsThisProcessorRuns) {
     EXPECT_NE(UsageText().find(std::string("(default here: ") + ActiveKernelName() + ")"), std::string::npos);
 }
 
+TEST(RenderOptions, KeepsDoublesWhileTheyResolveTheViewAndGoesDeepBeyond) {
+    // Radius 0.5 about (-0.5, 0.25) on a 600x400 picture: half the height, width by aspect ratio.
+    ParsedCommandLine parsed = Parse({"--center", "-0.5,0.25", "--radius", "0.5", "-o", "x.bmp"});
+    ASSERT_EQ(parsed.problem, "");
+    EXPECT_FALSE(parsed.request.deep);
+    EXPECT_EQ(parsed.request.settings.bounds.x1, -1.25);
+    EXPECT_EQ(parsed.request.settings.bounds.x2, 0.25);
+    EXPECT_EQ(parsed.request.settings.bounds.y1, -0.25);
+    EXPECT_EQ(parsed.request.settings.bounds.y2, 0.75);
+
+    struct Case {
+        std::vector<std::string> args;
+        bool deep;
+        int bits;  // below the point, when deep
+    };
+    const std::string longCentre = "-0.7436438870371587077806454349364257504760996232125506021,0.13182590420531229";
+    const Case cases[] = {
+        {{"--center", longCentre, "--radius", "1e-9"}, false, 0},
+        {{"--center", longCentre, "--radius", "1e-11"}, true, 128},
+        {{"--center", longCentre, "--radius", "1e-100", "--size", "32x24"}, true, 448},
+        {{"--center", "0,1", "--radius", "1e-1000", "--size", "32x24"}, true, 3392},
+        {{"--center", "0,1", "--radius", "1e-100", "--size", "32x24", "--julia"}, true, 768},
+        {{"--view", "-0.7436438870371588,-0.7436438870371587,0.1318259042053119,0.131825904205312"}, true, 128},
+        {{"--view", "0.25,0.25000001,0,1e-8"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "x.png"});
+        parsed = Parse(args);
+        ASSERT_EQ(parsed.problem, "") << c.args[1];
+        EXPECT_EQ(parsed.request.deep, c.deep) << c.args[1] << " " << c.args.back();
+        if (c.deep) {
+            EXPECT_EQ(DeepPrecisionBits(parsed.request.deepView), c.bits) << c.args.back();
+        }
+    }
+    EXPECT_NE(UsageText().find("--radius R"), std::string::npos);
+}
+
 TEST(RenderOptions, ReadsAProbe) {
     ParsedCommandLine parsed = Parse({"--probe", "599,399", "--detail", "0"});
     ASSERT_EQ(parsed.problem, "");
@@ -179,6 +217,27 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"--probe", "-1,0"}, "--probe: expected"},
         {{"--probe", "600,0"}, "--probe: 600,0 lies outside the 600x400 picture"},
         {{"--probe", "0,400"}, "--probe: 0,400 lies outside"},
+        {{"--center", "0,1", "-o", "x.bmp"}, "--center and --radius go together"},
+        {{"--radius", "1e-5", "-o", "x.bmp"}, "--center and --radius go together"},
+        {{"--view", "-2,1,-1,1", "--center", "0,1", "--radius", "1", "-o", "x.bmp"}, "--view cannot be used"},
+        {{"--center", "0,1", "--radius", "0", "-o", "x.bmp"}, "--radius: expected a decimal number above 0"},
+        {{"--center", "0,1", "--radius", "0.000e-5", "-o", "x.bmp"}, "--radius: expected a decimal number above 0"},
+        {{"--center", "0,1", "--radius", "-1e-5", "-o", "x.bmp"}, "--radius: expected"},
+        {{"--center", "0,1", "--radius", "inf", "-o", "x.bmp"}, "--radius: expected"},
+        {{"--center", "0,1", "--radius", "nan", "-o", "x.bmp"}, "--radius: expected"},
+        {{"--center", "0,1", "--radius", "1e-5x", "-o", "x.bmp"}, "--radius: expected"},
+        {{"--center", "0,1", "--radius", "1e99999999999", "-o", "x.bmp"}, "--radius: expected"},
+        {{"--center", "0,1", "--radius", "1e30", "-o", "x.bmp"}, "--radius: 1e30 is too large"},
+        {{"--center", "0,1", "--radius", "1e-1400", "-o", "x.bmp"}, "--radius: '1e-1400' is deeper than"},
+        {{"--center", "0,1", "--radius", "1e-700", "--julia", "-o", "x.bmp"}, "--radius: '1e-700' is deeper than"},
+        {{"--center", "0", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
+        {{"--center", "0,1,2", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
+        {{"--center", "x,1", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
+        {{"--center", "0,1e30", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
+        {{"--center", "0,1.5.2", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
+        {{"--center", "0,1", "--radius", "1e-50", "--detail", "16777217", "-o", "x.bmp"}, "--detail: beyond double"},
+        {{"--center", "0,1", "--radius", "1e-50", "--probe", "1,1"}, "--probe: the view lies beyond"},
+        {{"--center", "0,1", "--radius", "1e-50", "--constant", "1e10,0", "-o", "x.bmp"}, "--constant: beyond double"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -71,6 +71,11 @@ same_run zero.bmp --detail 0 --size 17x9 -o zero.bmp
 same_run deep.bmp --view -0.74364388703715876,-0.74364388703715865,0.1318259042053115,0.1318259042053125 \
   --size 64x48 --detail 3000 -o deep.bmp
 same_run julia.png --julia --constant 0.285,0.01 --size 80x50 -o julia.png
+# The deep mode: the same reference orbit, skips and perturbed pixels on both builds.
+same_run deep1000.bmp --center 0,1 --radius 1e-1000 --size 64x48 --detail 4000 -o deep1000.bmp
+same_run deep300.png --center 3e-301,0.99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999998 \
+  --radius 1e-100 --size 40x30 --detail 1000 --threads 2 -o deep300.png
+same_run deepjulia.bmp --julia --constant 0,1 --center 3e-31,-2e-31 --radius 1e-30 --size 40x30 --detail 2000 -o deepjulia.bmp
 # An existing file is replaced whole.
 same_run default.bmp --size 50x40 -o default.bmp
 
@@ -86,6 +91,8 @@ same_run - --view -2.5,1,-1.25,1.25 --constant 0.1234567890123456789,-1e-5 --det
 same_run - --view 1,1,0,1 -o refused.bmp
 same_run - --size 0x5 -o refused.bmp
 same_run - --detail 12abc -o refused.bmp
+same_run - --center 0,1 --radius 0 -o refused.bmp
+same_run - --center 0,1 --radius 1e-5000 -o refused.bmp
 same_run - --size 20x10 -o missing/x.bmp
 for side in windows native; do
   if [ -e "$scratch/$side/refused.bmp" ] || [ -e "$scratch/$side/missing" ]; then

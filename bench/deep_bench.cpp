@@ -1,0 +1,167 @@
+// quorrals-deep-bench: the deep mode's figures, side by side in one run on the calling thread
+// (pin it with taskset): the per-pixel difference loop's iterations per second against the
+// double AVX2 kernel's, the share of iterations skipped on deep views, and the time of the
+// reference orbit as a share of the picture.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_pixel.h"
+#include "engine/deep/deep_plan.h"
+#include "engine/escape.h"
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/mapping.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// About the Misiurewicz point i, where every depth shows structure.
+DeepView NearI(int depth, std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal("1e-" + std::to_string(depth), radius);
+    const std::string re = "3e-" + std::to_string(depth + 1);
+    const std::string im = "0." + std::string(static_cast<std::size_t>(depth), '9') + "8";
+    DeepView view{};
+    DeepViewOfCentre(re, im, radius, width, height, false, view);
+    return view;
+}
+
+// Beside a minibrot of period 998 in the seahorse valley: counts in the thousands, many rebases.
+DeepView Seahorse(std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal("1e-12", radius);
+    DeepView view{};
+    DeepViewOfCentre("-0.74364388703715887077806454349364257504760996232125506021",
+                     "0.13182590420531229282109735487476726526298859967904297493", radius, width, height, false, view);
+    return view;
+}
+
+// The tip of the antenna of that minibrot, a Misiurewicz point found by Newton's method on
+// z_2994 = z_1996 from the minibrot's nucleus: about it each period of 998 steps zooms in
+// only fourfold, so every depth takes tens of thousands of iterations.
+DeepView AntennaTip(const char* radiusText, std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal(radiusText, radius);
+    DeepView view{};
+    DeepViewOfCentre("-0.74364388703715967332368546296014688814887416748203257594725120199050510863271494774643490318022771987411852960021698011736648138",
+                     "0.131825904205313253839740970964723800177382090432773156953963823690434906725479319774779629607555024272903303317994823946513610127",
+                     radius, width, height, false, view);
+    return view;
+}
+
+ExplorerSettings SettingsOf(std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
+    ExplorerSettings settings;
+    settings.engine = RenderEngine::Gdi;
+    settings.width = static_cast<std::uint16_t>(width);
+    settings.height = static_cast<std::uint16_t>(height);
+    settings.detail = detail;
+    return settings;
+}
+
+struct DeepRun {
+    double orbitSeconds;
+    double pixelSeconds;
+    std::uint64_t counts;  // the sum of the pixels' counts: the useful iterations
+    DeepPixelCounts work;
+};
+
+DeepRun RunDeepOnce(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
+    DeepRun run{};
+    const auto start = Clock::now();
+    DeepPlan plan;
+    PrepareDeepPlan(view, settings, plan);
+    plan.skipping = skipping;
+    const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
+    const auto orbitEnd = Clock::now();
+    std::vector<EscapeResult> results(view.width);
+    for (std::uint32_t j = 0; j < view.height; ++j) {
+        row(plan, lanes, j, 0, view.width, results.data(), run.work);
+        for (const EscapeResult& r : results) run.counts += r.count;
+    }
+    run.orbitSeconds = Seconds(orbitEnd - start);
+    run.pixelSeconds = Seconds(Clock::now() - orbitEnd);
+    return run;
+}
+
+// The double kernel over a shallow view of the same kind of structure.
+double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
+    const EscapeKernel* kernel = FindEscapeKernel(kernelName);
+    if (kernel == nullptr) return 0.0;
+    ExplorerSettings settings = SettingsOf(width, height, detail);
+    settings.bounds = {-0.7437, -0.7435, 0.13175, 0.13190};
+    const EscapeParams params = EscapeParamsOf(settings);
+    const ImageMapping mapping(settings.bounds, width, height);
+    std::vector<EscapeResult> row(width);
+    // The fastest of five pictures, as for the deep runs: the machine is shared.
+    double best = 0.0;
+    for (int n = 0; n < 5; ++n) {
+        std::uint64_t sum = 0;
+        const auto start = Clock::now();
+        for (std::uint32_t j = 0; j < height; ++j) {
+            kernel->run(params, mapping, mapping.Y(j), 0, width, row.data());
+            for (const EscapeResult& r : row) sum += r.count;
+        }
+        const double rate = static_cast<double>(sum) / Seconds(Clock::now() - start);
+        if (rate > best) best = rate;
+    }
+    return best;
+}
+
+// The fastest of three runs: the machine is shared.
+DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
+    DeepRun best = RunDeepOnce(view, settings, skipping, row);
+    for (int n = 1; n < 3; ++n) {
+        const DeepRun run = RunDeepOnce(view, settings, skipping, row);
+        if (run.orbitSeconds + run.pixelSeconds < best.orbitSeconds + best.pixelSeconds) best = run;
+    }
+    return best;
+}
+
+void Report(const char* name, const DeepRun& run) {
+    const double total = run.orbitSeconds + run.pixelSeconds;
+    const double all = static_cast<double>(run.work.stepped + run.work.skipped);
+    std::printf("%-34s %9.3f s  %7.1f M useful it/s  %7.1f M stepped it/s  skipped %5.1f%%  orbit %5.1f%% of the picture\n",
+                name, total, static_cast<double>(run.counts) / total / 1e6,
+                static_cast<double>(run.work.stepped) / run.pixelSeconds / 1e6,
+                all > 0 ? 100.0 * static_cast<double>(run.work.skipped) / all : 0.0, 100.0 * run.orbitSeconds / total);
+}
+
+}  // namespace
+
+int main() {
+    const double avx2 = DoubleKernelRate("avx2", 160, 120, 5000);
+    const double scalar = DoubleKernelRate("scalar", 160, 120, 5000);
+    std::printf("double kernels, seahorse valley 2e-4 wide, 160x120, detail 5000:  avx2 %.1f M it/s  scalar %.1f M it/s\n",
+                avx2 / 1e6, scalar / 1e6);
+
+    const DeepRowKernel kernel = ActiveDeepRowKernel();
+    std::printf("deep row kernel: %s\n", kernel.name);
+    const DeepRun scalarLoop = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, DeepRowScalar);
+    Report("deep 1e-100, no skipping, scalar", scalarLoop);
+    const DeepRun noSkip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, kernel.run);
+    Report("deep 1e-100, no skipping", noSkip);
+    const DeepRun seahorseScalar = RunDeep(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, DeepRowScalar);
+    Report("deep seahorse 1e-12, scalar", seahorseScalar);
+    const DeepRun seahorse = RunDeep(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, kernel.run);
+    Report("deep seahorse 1e-12", seahorse);
+    const DeepRun skip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("deep 1e-100, detail 100000", skip);
+    const DeepRun tip40 = RunDeep(AntennaTip("1e-40", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("antenna tip 1e-40, detail 100000", tip40);
+    const DeepRun tip100 = RunDeep(AntennaTip("1e-100", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("antenna tip 1e-100, detail 100000", tip100);
+    const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("deep 1e-1000, detail 100000", deepest);
+    for (const DeepRun* run : {&noSkip, &seahorse}) {
+        const double loop = static_cast<double>(run->work.stepped) / run->pixelSeconds;
+        std::printf("deep loop (%s) against the avx2 double kernel per core, %s: %.2f\n", kernel.name,
+                    run == &noSkip ? "1e-100 near i" : "seahorse 1e-12", avx2 > 0 ? loop / avx2 : 0.0);
+    }
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "engine/deep/bla_table.h"
+
+#include <new>
+
+namespace {
+
+BlaStep SingleStep(const ReferenceOrbit& orbit, std::uint64_t t, bool withC) {
+    BlaStep s;
+    s.a = {FxScale(orbit.reX[t], 1), FxScale(orbit.imX[t], 1)};
+    s.b = {FxFromDouble(withC ? 1.0 : 0.0), FxFromDouble(0.0)};
+    // |delta|^2 <= eps |2 Z delta| while |delta| <= eps |2 Z|.
+    s.radius = FxMul(FxFromDouble(kBlaEpsilon), FxAbs(s.a));
+    return s;
+}
+
+double SquaredAsDouble(FloatExp r) {
+    double v = FxToDouble(r);
+    return v * v;
+}
+
+// x, then y.
+BlaStep Merge(const BlaStep& x, const BlaStep& y, FloatExp deltaCMax) {
+    BlaStep m;
+    m.a = FxComplexMul(y.a, x.a);
+    m.b = FxComplexAdd(FxComplexMul(y.a, x.b), y.b);
+    // y holds while |A_x delta + B_x delta_c| <= |A_x| |delta| + |B_x| deltaCMax <= r_y.
+    const FloatExp ax = FxAbs(x.a);
+    const FloatExp room = FxSub(y.radius, FxMul(FxAbs(x.b), deltaCMax));
+    FloatExp ry;
+    if (room.m <= 0.0) {
+        ry = {0.0, 0};
+    } else if (ax.m == 0.0) {
+        ry = x.radius;
+    } else {
+        ry = FxNormal(room.m / ax.m, room.e - ax.e);
+    }
+    m.radius = FxMin(x.radius, ry);
+    m.radiusSquared = SquaredAsDouble(m.radius);
+    return m;
+}
+
+}  // namespace
+
+bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table) {
+    table.levels.clear();
+    table.sizes.clear();
+    // A stretch must end on an entry of the orbit: from t it reaches t + 2^k <= length - 1.
+    const std::uint64_t steps = orbit.length > 0 ? orbit.length - 1 : 0;
+    const BlaStep* below = nullptr;
+    for (std::uint64_t span = 2; span <= steps; span *= 2) {
+        const std::uint64_t count = steps / span;
+        std::unique_ptr<BlaStep[]> level(new (std::nothrow) BlaStep[count]);
+        if (!level) return false;
+        for (std::uint64_t j = 0; j < count; ++j) {
+            if (below == nullptr) {
+                level[j] = Merge(SingleStep(orbit, 2 * j, withC), SingleStep(orbit, 2 * j + 1, withC), deltaCMax);
+            } else {
+                level[j] = Merge(below[2 * j], below[2 * j + 1], deltaCMax);
+            }
+        }
+        below = level.get();
+        table.levels.push_back(std::move(level));
+        table.sizes.push_back(count);
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+// Skipping iterations: over a stretch of l steps of the reference, a pixel's difference follows
+// delta_{t+l} = A delta_t + B delta_c as long as |delta_t| stays within the stretch's radius, where
+// the dropped square terms stay below kBlaEpsilon times the linear ones at every step. Stretches
+// of 2, 4, 8, ... steps starting at multiples of their length are merged from the halves below
+// them, one level each.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/deep/float_exp.h"
+#include "engine/deep/reference_orbit.h"
+
+// The dropped terms stay below the last bit of a double.
+inline constexpr double kBlaEpsilon = 0x1p-53;
+
+struct BlaStep {
+    FloatExpComplex a;
+    FloatExpComplex b;
+    FloatExp radius;          // valid while |delta| < radius
+    double radiusSquared;     // the same squared as a double (0 when it underflows)
+};
+
+struct BlaTable {
+    // levels[k - 1][j] covers the 2^k steps from reference index j * 2^k.
+    std::vector<std::unique_ptr<BlaStep[]>> levels;
+    std::vector<std::uint64_t> sizes;
+};
+
+// The table for this orbit. withC: the Mandelbrot form (B = 1 for one step); without it the Julia
+// form (B = 0). deltaCMax bounds |delta_c| over the picture. False when memory runs out.
+bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table);

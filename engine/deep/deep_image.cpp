@@ -1,0 +1,59 @@
+#include "engine/deep/deep_image.h"
+
+#include <string_view>
+
+#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_pixel.h"
+#include "engine/kernels/colour_dispatch.h"
+#include "engine/kernels/cpu_features.h"
+#include "engine/kernels/kernel_dispatch.h"
+
+namespace {
+
+// Pixels handed to the row loop at a time: the results live on the stack.
+constexpr std::uint32_t kPixelsPerRun = 1024;
+
+}  // namespace
+
+void DeepRowScalar(const DeepPlan& plan, const DeepLaneOrbits&, std::uint32_t j, std::uint32_t first,
+                   std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts) {
+    for (std::uint32_t n = 0; n < count; ++n) out[n] = IterateDeepPixel(plan, first + n, j, &counts);
+}
+
+DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
+    return {plan.laneZ.get(),
+            plan.primary.length,
+            plan.params.usePoint ? 0 : plan.primary.length,
+            plan.params.usePoint ? plan.primary.length : plan.rebase.length,
+            plan.params.detail,
+            DeepSmallSquared(plan)};
+}
+
+DeepRowKernel ActiveDeepRowKernel() {
+#if defined(QUORRALS_DEEP_AVX2)
+    if (std::string_view(ActiveEscapeKernel().name) == "avx2" && CpuSupportsAvx2()) return {"avx2", DeepRowAvx2};
+#endif
+    return {"scalar", DeepRowScalar};
+}
+
+void ComputeDeepImageRun(const DeepPlan& plan, std::uint32_t row, std::uint32_t first, std::uint32_t count,
+                         std::uint32_t* words) {
+    const DeepRowFunction run = ActiveDeepRowKernel().run;
+    const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
+    // Coloured on the escape kernel's vectors, as the double engine's pixels are.
+    const ColourRunFunction colour = ColourKernelFor(ActiveEscapeKernel().name).run;
+    EscapeResult results[kPixelsPerRun];
+    DeepPixelCounts counts;
+    for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {
+        const std::uint32_t n = count - done < kPixelsPerRun ? count - done : kPixelsPerRun;
+        run(plan, lanes, row, first + done, n, results, counts);
+        colour(plan.engine, plan.params.detail, results, n, words + done);
+    }
+}
+
+void ComputeDeepImageRows(const DeepPlan& plan, const ImageBuffer& buffer, std::uint32_t rowBegin,
+                          std::uint32_t rowEnd) {
+    for (std::uint32_t j = rowBegin; j < rowEnd; ++j) {
+        ComputeDeepImageRun(plan, j, 0, buffer.width, buffer.words + static_cast<std::size_t>(j) * buffer.width);
+    }
+}

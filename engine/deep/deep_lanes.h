@@ -1,0 +1,40 @@
+// The deep mode's row loops behind one function type, so that the scalar loop and the vector
+// kernel stand in for each other bit for bit, and the values both must share.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/deep/deep_walk.h"
+#include "engine/escape.h"
+
+// |delta|^2 below 4 eps^2 |Z|^2 (eps = 2^-53, the skip tables' tolerance) may allow a skip.
+inline constexpr double kDeepOneStepFactor = 0x1p-104;
+// A difference below 2^-450 takes an exponent of its own again where the view's offsets need it.
+inline constexpr double kDeepToExtendedSquared = 0x1p-900;
+
+// Pixels k = first .. first + count - 1 of row j: out[n] is IterateDeepPixel(plan, first + n, j),
+// the count and both doubles of z; the work is added to counts.
+using DeepRowFunction = void (*)(const DeepPlan& plan, const DeepLaneOrbits& lanes, std::uint32_t j,
+                                 std::uint32_t first, std::uint32_t count, EscapeResult* out,
+                                 DeepPixelCounts& counts);
+
+void DeepRowScalar(const DeepPlan& plan, const DeepLaneOrbits& lanes, std::uint32_t j, std::uint32_t first,
+                   std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts);
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define QUORRALS_DEEP_AVX2 1
+// Plain steps of twelve pixels at a time on four-wide vectors; only where CpuSupportsAvx2() holds.
+void DeepRowAvx2(const DeepPlan& plan, const DeepLaneOrbits& lanes, std::uint32_t j, std::uint32_t first,
+                 std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts);
+#endif
+
+// The orbits of the plan as the vector kernel reads them.
+DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan);
+
+// "scalar" or "avx2": the fastest this processor runs, or the scalar one where the escape kernel
+// in use (QUORRALS_KERNEL, --kernel) is not avx2.
+struct DeepRowKernel {
+    const char* name;
+    DeepRowFunction run;
+};
+DeepRowKernel ActiveDeepRowKernel();

@@ -1,0 +1,247 @@
+#include "engine/deep/deep_pixel.h"
+
+#include <limits>
+
+#include "engine/deep/deep_lanes.h"
+
+namespace {
+
+// A difference moves to plain doubles once it reaches 2^-400 (its square then stays a normal
+// double), and back below 2^-450 where the view's offsets need an exponent of their own.
+constexpr std::int64_t kToDoubleExponent = -400;
+// Only where |Z| < 2^-395 can |Z + delta| fall below |delta| for a difference below 2^-400.
+constexpr double kTinyZSquared = 0x1p-790;
+
+std::int64_t MagnitudeExponent(FloatExp a) {
+    return a.m == 0.0 ? std::numeric_limits<std::int64_t>::min() : a.e;
+}
+
+int LowestSetBit(std::uint64_t v) {
+    int n = 0;
+    while ((v & 1u) == 0 && n < 63) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+const ReferenceOrbit& OrbitOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebase : plan.primary; }
+const BlaTable& TableOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebaseBla : plan.primaryBla; }
+
+// z = 0 + delta at the start of the orbit of 0: the primary one in the Mandelbrot form.
+void Rebase(const DeepPlan& plan, DeepWalk& w) {
+    if (!plan.params.usePoint) w.onRebase = true;
+    w.t = 0;
+    ++w.counts.rebased;
+}
+
+// The longest stretch from index t that fits in the remaining iterations and holds for the
+// difference; nullptr when none does.
+template <class Fits>
+const BlaStep* FindSkip(const BlaTable& bla, std::uint64_t t, std::uint32_t remaining, Fits fits,
+                        std::uint32_t& span) {
+    int top = static_cast<int>(bla.levels.size());
+    if (t != 0 && LowestSetBit(t) < top) top = LowestSetBit(t);
+    for (int k = top; k >= 1; --k) {
+        const std::uint64_t length = std::uint64_t{1} << k;
+        const std::uint64_t index = t >> k;
+        if (length > remaining || index >= bla.sizes[k - 1]) continue;
+        const BlaStep& s = bla.levels[k - 1][index];
+        if (fits(s)) {
+            span = static_cast<std::uint32_t>(length);
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+enum class Outcome { Done, Switch, Plain, Continue };
+
+// What follows a step in doubles: the escape test on z = Z + delta, rebasing, and the move to an
+// exponent of its own for a difference that shrank below the doubles' room.
+Outcome AfterDoubleStep(const DeepPlan& plan, DeepWalk& w) {
+    const ReferenceOrbit& orbit = OrbitOf(plan, w);
+    w.zr = orbit.re[w.t] + w.dr;
+    w.zi = orbit.im[w.t] + w.di;
+    const double zz = w.zr * w.zr + w.zi * w.zi;
+    if (!(zz <= kBailout)) return Outcome::Done;
+    double after = w.dr * w.dr + w.di * w.di;
+    if (zz < after || w.t + 1 >= orbit.length) {
+        w.dr = w.zr;
+        w.di = w.zi;
+        Rebase(plan, w);
+        after = zz;
+    }
+    if (plan.extended && after < kDeepToExtendedSquared) {
+        w.dX = {FxFromDouble(w.dr), FxFromDouble(w.di)};
+        w.extended = true;
+        return Outcome::Switch;
+    }
+    return Outcome::Continue;
+}
+
+// Steps in doubles until the pixel is done, its difference needs an exponent again, or (with
+// stopAtPlain) a plain step with no skip in reach comes.
+Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
+    const std::uint32_t detail = plan.params.detail;
+    while (w.i < detail) {
+        const ReferenceOrbit& orbit = OrbitOf(plan, w);
+        const double Zr = orbit.re[w.t];
+        const double Zi = orbit.im[w.t];
+        const double dd = w.dr * w.dr + w.di * w.di;
+        const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
+        // The vector loop hands back every difference below its bound, so only those above it go there.
+        if (stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
+        const BlaStep* skip = nullptr;
+        std::uint32_t span = 0;
+        if (nearSkip) {
+            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return dd < s.radiusSquared; },
+                            span);
+        }
+        if (skip != nullptr) {
+            const double ar = FxToDouble(skip->a.re), ai = FxToDouble(skip->a.im);
+            const double br = FxToDouble(skip->b.re), bi = FxToDouble(skip->b.im);
+            const double nr = (ar * w.dr - ai * w.di) + (br * w.dcr - bi * w.dci);
+            const double ni = (ar * w.di + ai * w.dr) + (br * w.dci + bi * w.dcr);
+            w.dr = nr;
+            w.di = ni;
+            w.t += span;
+            w.i += span;
+            w.counts.skipped += span;
+        } else {
+            // (2Z + delta) delta + delta_c
+            const double tr = 2.0 * Zr + w.dr;
+            const double ti = 2.0 * Zi + w.di;
+            const double nr = (tr * w.dr - ti * w.di) + w.dcr;
+            const double ni = (tr * w.di + ti * w.dr) + w.dci;
+            w.dr = nr;
+            w.di = ni;
+            ++w.t;
+            ++w.i;
+            ++w.counts.stepped;
+        }
+        const Outcome next = AfterDoubleStep(plan, w);
+        if (next != Outcome::Continue) return next;
+    }
+    return Outcome::Done;
+}
+
+bool FitsExtended(FloatExp dd, const BlaStep& s) { return FxLessMagnitude(dd, FxMul(s.radius, s.radius)); }
+
+// Rebasing with the difference's own exponent, where only a tiny Z or the orbit's end can call for it.
+void RebaseExtendedIfNeeded(const DeepPlan& plan, DeepWalk& w) {
+    const ReferenceOrbit& orbit = OrbitOf(plan, w);
+    const double Zr = orbit.re[w.t];
+    const double Zi = orbit.im[w.t];
+    const bool atEnd = w.t + 1 >= orbit.length;
+    if (!atEnd && !(Zr * Zr + Zi * Zi < kTinyZSquared)) return;
+    const FloatExpComplex z{FxAdd(orbit.reX[w.t], w.dX.re), FxAdd(orbit.imX[w.t], w.dX.im)};
+    if (atEnd || FxLessMagnitude(FxNormSquared(z), FxNormSquared(w.dX))) {
+        w.dX = z;
+        Rebase(plan, w);
+    }
+}
+
+// Steps with an exponent of its own; Done, or Switch once doubles hold the difference again.
+Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
+    const std::uint32_t detail = plan.params.detail;
+    while (w.i < detail) {
+        const ReferenceOrbit& orbit = OrbitOf(plan, w);
+        const FloatExpComplex Z{orbit.reX[w.t], orbit.imX[w.t]};
+        const FloatExp dd = FxNormSquared(w.dX);
+        const BlaStep* skip = nullptr;
+        std::uint32_t span = 0;
+        if (plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
+            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return FitsExtended(dd, s); },
+                            span);
+        }
+        if (skip != nullptr) {
+            w.dX = FxComplexAdd(FxComplexMul(skip->a, w.dX), FxComplexMul(skip->b, w.dcX));
+            w.t += span;
+            w.i += span;
+            w.counts.skipped += span;
+        } else {
+            const FloatExpComplex twiceZPlusDelta{FxAdd(FxScale(Z.re, 1), w.dX.re), FxAdd(FxScale(Z.im, 1), w.dX.im)};
+            w.dX = FxComplexAdd(FxComplexMul(twiceZPlusDelta, w.dX), w.dcX);
+            ++w.t;
+            ++w.i;
+            ++w.counts.stepped;
+        }
+        const ReferenceOrbit& now = OrbitOf(plan, w);
+        w.zr = now.re[w.t] + FxToDouble(w.dX.re);
+        w.zi = now.im[w.t] + FxToDouble(w.dX.im);
+        const double zz = w.zr * w.zr + w.zi * w.zi;
+        if (!(zz <= kBailout)) return Outcome::Done;
+        RebaseExtendedIfNeeded(plan, w);
+        if (MagnitudeExponent(w.dX.re) >= kToDoubleExponent || MagnitudeExponent(w.dX.im) >= kToDoubleExponent) {
+            w.dr = FxToDouble(w.dX.re);
+            w.di = FxToDouble(w.dX.im);
+            w.extended = false;
+            return Outcome::Switch;
+        }
+    }
+    return Outcome::Done;
+}
+
+}  // namespace
+
+double DeepSmallSquared(const DeepPlan& plan) {
+    // A skip's threshold, kDeepOneStepFactor |Z|^2, stays below 4 kDeepOneStepFactor while |Z|^2 <= 4.
+    if (plan.skipping) return 4.0 * kDeepOneStepFactor;
+    return plan.extended ? kDeepToExtendedSquared : 0.0;
+}
+
+bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+    const FloatExpComplex offset = DeepPixelOffset(plan.view, k, j);
+    const FloatExpComplex noC{{0.0, 0}, {0.0, 0}};
+    w = DeepWalk{};
+    w.t = plan.startIndex;
+    w.i = 0;
+    w.onRebase = false;
+    w.dX = offset;
+    w.dr = FxToDouble(offset.re);
+    w.di = FxToDouble(offset.im);
+    w.dcX = plan.params.usePoint ? offset : noC;
+    w.dcr = FxToDouble(w.dcX.re);
+    w.dci = FxToDouble(w.dcX.im);
+    w.extended = plan.extended && MagnitudeExponent(offset.re) < kToDoubleExponent &&
+                 MagnitudeExponent(offset.im) < kToDoubleExponent;
+    // The start value, z_0 = Z + delta, is tested like the result of a step.
+    const ReferenceOrbit& orbit = plan.primary;
+    w.zr = orbit.re[w.t] + w.dr;
+    w.zi = orbit.im[w.t] + w.di;
+    const double zz = w.zr * w.zr + w.zi * w.zi;
+    if (!(zz <= kBailout)) return true;
+    if (w.extended) {
+        RebaseExtendedIfNeeded(plan, w);
+    } else if (zz < w.dr * w.dr + w.di * w.di || w.t + 1 >= orbit.length) {
+        w.dr = w.zr;
+        w.di = w.zi;
+        Rebase(plan, w);
+    }
+    return false;
+}
+
+bool ContinueDeepWalk(const DeepPlan& plan, DeepWalk& w, bool stopAtPlainStep) {
+    for (;;) {
+        const Outcome outcome = w.extended ? ExtendedSteps(plan, w) : DoubleSteps(plan, w, stopAtPlainStep);
+        if (outcome == Outcome::Done) return true;
+        if (outcome == Outcome::Plain) return false;
+    }
+}
+
+bool FinishPlainStep(const DeepPlan& plan, DeepWalk& w) {
+    if (AfterDoubleStep(plan, w) == Outcome::Done) return true;
+    return ContinueDeepWalk(plan, w, true);
+}
+
+EscapeResult IterateDeepPixel(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepPixelCounts* counts) {
+    DeepWalk w;
+    if (!StartDeepWalk(plan, k, j, w)) ContinueDeepWalk(plan, w, false);
+    if (counts != nullptr) {
+        counts->stepped += w.counts.stepped;
+        counts->skipped += w.counts.skipped;
+        counts->rebased += w.counts.rebased;
+    }
+    return {w.i, w.zr, w.zi};
+}

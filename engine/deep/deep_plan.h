@@ -1,0 +1,42 @@
+// Everything a deep picture shares between its pixels: the reference orbits at the view's centre
+// and their tables of skips, made once before the rows are computed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/deep/bla_table.h"
+#include "engine/deep/deep_view.h"
+#include "engine/deep/reference_orbit.h"
+#include "engine/escape.h"
+#include "engine/settings.h"
+
+// The deep mode keeps every reference step in memory, with its skips some 150 bytes each.
+inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
+
+struct DeepPlan {
+    DeepView view;
+    EscapeParams params;
+    RenderEngine engine;
+    // Mandelbrot form: the orbit of 0 under c = centre + constant, so that Z_1 is the centre's
+    // start value and a rebased pixel (z = 0 + delta) starts again at index 0. Julia form: the
+    // centre's orbit under the constant, and for rebasing the orbit of 0.
+    ReferenceOrbit primary;
+    ReferenceOrbit rebase;
+    BlaTable primaryBla;
+    BlaTable rebaseBla;
+    std::uint64_t startIndex;  // where a pixel starts on the primary orbit: 1 or 0
+    // Some pixel offsets lie below the double range: differences start with an exponent of their own.
+    bool extended;
+    // When false, no pixel skips iterations (for measurements and checks of the skipping).
+    bool skipping = true;
+    // Both orbits one after another for the vector kernel (DeepLaneOrbits).
+    std::unique_ptr<double[]> laneZ;
+};
+
+// Makes the orbits and tables; the problem (out of memory) or an empty text.
+std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settings, DeepPlan& plan);
+
+// The start offset of pixel (k, j) from the centre.
+FloatExpComplex DeepPixelOffset(const DeepView& view, std::uint32_t k, std::uint32_t j);

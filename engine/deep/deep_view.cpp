@@ -1,0 +1,113 @@
+#include "engine/deep/deep_view.h"
+
+#include <cmath>
+
+namespace {
+
+double LargestMagnitude(const ViewBounds& b) {
+    double m = 2.0;
+    for (double v : {b.x1, b.x2, b.y1, b.y2}) m = std::fabs(v) > m ? std::fabs(v) : m;
+    return m;
+}
+
+// 10^n for n >= 0 by repeated squaring: a handful of roundings, the same on every build.
+FloatExp PowerOfTen(std::int64_t n) {
+    FloatExp result = FxFromDouble(1.0);
+    FloatExp base = FxFromDouble(10.0);
+    for (; n > 0; n >>= 1) {
+        if ((n & 1) != 0) result = FxMul(result, base);
+        base = FxMul(base, base);
+    }
+    return result;
+}
+
+FloatExp Quotient(FloatExp a, FloatExp b) { return FxNormal(a.m / b.m, a.e - b.e); }
+
+}  // namespace
+
+bool DoubleResolves(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height) {
+    const double sx = (bounds.x2 - bounds.x1) / width;
+    const double sy = (bounds.y2 - bounds.y1) / height;
+    const double spacing = sx < sy ? sx : sy;
+    return spacing >= kDoubleResolution * LargestMagnitude(bounds);
+}
+
+bool FloatExpFromDecimal(std::string_view text, FloatExp& value) {
+    std::size_t at = 0;
+    std::uint64_t leading = 0;  // the first 19 significant digits
+    int kept = 0;
+    std::int64_t exponent = 0;  // of the last kept digit
+    int digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        char ch = text[at];
+        if (ch == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9') break;
+        ++digits;
+        if (kept < 19 && (leading != 0 || ch != '0')) {
+            leading = leading * 10 + static_cast<std::uint64_t>(ch - '0');
+            ++kept;
+            if (point) --exponent;
+        } else if (leading == 0) {
+            if (point) --exponent;  // a leading zero after the point
+        } else if (!point) {
+            ++exponent;  // a dropped digit before the point
+        }
+    }
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        bool negative = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+        std::int64_t e = 0;
+        int exponentDigits = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++exponentDigits) {
+            e = e * 10 + (text[at] - '0');
+            if (e > 1000000000) return false;
+        }
+        if (exponentDigits == 0) return false;
+        exponent += negative ? -e : e;
+    }
+    if (at != text.size() || leading == 0) return false;
+    const FloatExp m = FxFromDouble(static_cast<double>(leading));
+    value = exponent >= 0 ? FxMul(m, PowerOfTen(exponent)) : Quotient(m, PowerOfTen(-exponent));
+    return true;
+}
+
+int DeepLimbsFor(FloatExp finestHalfStep, bool juliaForm) {
+    // The half step is m 2^e with m >= 0.5: its lowest bit worth keeping lies near 2^(e - 1).
+    std::int64_t bits = -(finestHalfStep.e - 1) * (juliaForm ? 2 : 1) + kDeepGuardBits;
+    if (bits < 64) bits = 64;
+    if (bits > 64 * (kMaxFixedLimbs - 1)) bits = 64 * (kMaxFixedLimbs - 1);
+    return FixedLimbsForFractionBits(static_cast<int>(bits));
+}
+
+bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, FloatExp radius, std::uint32_t width,
+                      std::uint32_t height, bool juliaForm, DeepView& view) {
+    const FloatExp half = Quotient(radius, FxFromDouble(static_cast<double>(height)));
+    const int limbs = DeepLimbsFor(half, juliaForm);
+    if (!FixedFromDecimal(centreRe, limbs, view.centre.re)) return false;
+    if (!FixedFromDecimal(centreIm, limbs, view.centre.im)) return false;
+    view.halfStepX = half;
+    view.halfStepY = half;
+    view.width = width;
+    view.height = height;
+    return true;
+}
+
+DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height, bool juliaForm) {
+    DeepView view;
+    view.halfStepX = FxFromDouble((bounds.x2 - bounds.x1) / (2.0 * width));
+    view.halfStepY = FxFromDouble((bounds.y2 - bounds.y1) / (2.0 * height));
+    const int limbs = DeepLimbsFor(FxMin(view.halfStepX, view.halfStepY), juliaForm);
+    view.centre.re = FixedHalf(FixedAdd(FixedFromDouble(bounds.x1, limbs), FixedFromDouble(bounds.x2, limbs)));
+    view.centre.im = FixedHalf(FixedAdd(FixedFromDouble(bounds.y1, limbs), FixedFromDouble(bounds.y2, limbs)));
+    view.width = width;
+    view.height = height;
+    return view;
+}
+
+int DeepPrecisionBits(const DeepView& view) { return 64 * (view.centre.re.limbs - 1); }

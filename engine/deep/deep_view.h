@@ -1,0 +1,52 @@
+// A view for the deep mode: its centre to any precision and the size of its pixels, which may lie
+// far below what doubles hold. Pixel (k, j), row 0 at the bottom, stands for the point
+// centre + ((2k - width) halfStepX, (2j - height) halfStepY): the lower left corner of its square,
+// as in the double mapping.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/deep/fixed_real.h"
+#include "engine/deep/float_exp.h"
+#include "engine/settings.h"
+
+struct DeepView {
+    FixedComplex centre;
+    FloatExp halfStepX;
+    FloatExp halfStepY;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// Bits kept beyond the pixel spacing, so that rounding in the reference orbit stays far below it.
+inline constexpr int kDeepGuardBits = 64;
+// The finest half step the deep mode reaches: the fixed point holds 4544 fraction bits.
+inline constexpr std::int64_t kDeepFinestStepExponent = -4400;
+
+// Double precision resolves a view while one pixel spans at least 2^-40 of the largest coordinate
+// of the view (and at least 2^-39, where the orbits of escaping points live): then the exact
+// double engine computes it.
+inline constexpr double kDoubleResolution = 0x1p-40;
+bool DoubleResolves(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height);
+
+// A positive decimal number of any exponent ("1e-1000", "0.5"), strictly: digits with at most one
+// point, an optional exponent led by "e" or "E". False for other text, 0 and exponents beyond 10^9.
+bool FloatExpFromDecimal(std::string_view text, FloatExp& value);
+
+// Limbs of the fixed point for a view whose finest half step is this. The Julia form squares the
+// offsets of pixels near the critical point 0 in its first step, so it keeps twice the bits.
+int DeepLimbsFor(FloatExp finestHalfStep, bool juliaForm);
+
+// The view of centre and radius (half the height of the picture; square pixels): halfStep =
+// radius / height. Centre parts as decimal text. False when a part is not such a number or lies
+// beyond 2^62.
+bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, FloatExp radius, std::uint32_t width,
+                      std::uint32_t height, bool juliaForm, DeepView& view);
+
+// The same view as these double bounds, centred between them.
+DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height, bool juliaForm);
+
+// The bits below the point the view is computed with.
+int DeepPrecisionBits(const DeepView& view);

@@ -1,0 +1,95 @@
+// A double mantissa with an exponent of its own: numbers far below the double range, such as the
+// offsets of pixels from the reference in a view 1e-1000 wide. Built only from exact scaling
+// (frexp, ldexp) and the basic operations, so results are the same on every build.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// value = m * 2^e, with 0.5 <= |m| < 1, or m = 0 and e = 0.
+struct FloatExp {
+    double m;
+    std::int64_t e;
+};
+
+// Exponents beyond these are held there; no view comes near them.
+inline constexpr std::int64_t kFloatExpLimit = std::int64_t{1} << 40;
+
+inline FloatExp FxNormal(double m, std::int64_t e) {
+    if (m == 0.0 || !std::isfinite(m)) return {m == 0.0 ? 0.0 : m, 0};
+    int k = 0;
+    double n = std::frexp(m, &k);
+    std::int64_t sum = e + k;
+    if (sum > kFloatExpLimit) sum = kFloatExpLimit;
+    if (sum < -kFloatExpLimit) return {0.0, 0};
+    return {n, sum};
+}
+
+inline FloatExp FxFromDouble(double v) { return FxNormal(v, 0); }
+
+// Scaled by 2^k exactly.
+inline FloatExp FxScale(FloatExp a, std::int64_t k) { return a.m == 0.0 ? a : FxNormal(a.m, a.e + k); }
+
+inline double FxToDouble(FloatExp a) {
+    if (a.m == 0.0) return 0.0;
+    if (a.e < -1100) return 0.0;
+    if (a.e > 1100) return a.m * INFINITY;
+    return std::ldexp(a.m, static_cast<int>(a.e));
+}
+
+inline FloatExp FxMul(FloatExp a, FloatExp b) { return FxNormal(a.m * b.m, a.e + b.e); }
+
+inline FloatExp FxAdd(FloatExp a, FloatExp b) {
+    if (a.m == 0.0) return b;
+    if (b.m == 0.0) return a;
+    if (a.e < b.e) {
+        FloatExp t = a;
+        a = b;
+        b = t;
+    }
+    std::int64_t d = a.e - b.e;
+    // A term more than 64 binary places down cannot reach the sum's 53 bits.
+    if (d > 64) return a;
+    return FxNormal(a.m + std::ldexp(b.m, static_cast<int>(-d)), a.e);
+}
+
+inline FloatExp FxNeg(FloatExp a) { return {-a.m, a.e}; }
+inline FloatExp FxSub(FloatExp a, FloatExp b) { return FxAdd(a, FxNeg(b)); }
+
+// a < b for values that are not negative.
+inline bool FxLessMagnitude(FloatExp a, FloatExp b) {
+    if (a.m == 0.0) return b.m != 0.0;
+    if (b.m == 0.0) return false;
+    if (a.e != b.e) return a.e < b.e;
+    return std::fabs(a.m) < std::fabs(b.m);
+}
+
+struct FloatExpComplex {
+    FloatExp re;
+    FloatExp im;
+};
+
+inline FloatExp FxNormSquared(FloatExpComplex z) { return FxAdd(FxMul(z.re, z.re), FxMul(z.im, z.im)); }
+
+// The square root of a value that is not negative.
+inline FloatExp FxSqrt(FloatExp a) {
+    if (a.m <= 0.0) return {0.0, 0};
+    // An even exponent halves exactly.
+    double m = (a.e % 2 != 0) ? a.m * 2.0 : a.m;
+    std::int64_t e = (a.e % 2 != 0) ? a.e - 1 : a.e;
+    return FxNormal(std::sqrt(m), e / 2);
+}
+
+inline FloatExpComplex FxComplexMul(FloatExpComplex a, FloatExpComplex b) {
+    return {FxSub(FxMul(a.re, b.re), FxMul(a.im, b.im)), FxAdd(FxMul(a.re, b.im), FxMul(a.im, b.re))};
+}
+
+inline FloatExpComplex FxComplexAdd(FloatExpComplex a, FloatExpComplex b) {
+    return {FxAdd(a.re, b.re), FxAdd(a.im, b.im)};
+}
+
+inline FloatExp FxAbs(FloatExpComplex z) { return FxSqrt(FxNormSquared(z)); }
+
+// The larger of two values that are not negative.
+inline FloatExp FxMax(FloatExp a, FloatExp b) { return FxLessMagnitude(a, b) ? b : a; }
+inline FloatExp FxMin(FloatExp a, FloatExp b) { return FxLessMagnitude(a, b) ? a : b; }

@@ -1,0 +1,167 @@
+// Independent checks of the deep mode: pixels iterated by brute force in MPFR at ample precision,
+// and nuclei of minibrots found by Newton's method, for views near interesting structure.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/escape.h"
+
+// A view by centre text, radius text and size, as the command line gives it.
+struct BruteView {
+    std::string re;
+    std::string im;
+    std::string radius;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t detail;
+    bool julia = false;
+    double constantRe = 0.0;
+    double constantIm = 0.0;
+};
+
+class Mp {
+public:
+    explicit Mp(mpfr_prec_t bits) { mpfr_init2(v, bits); mpfr_set_zero(v, 1); }
+    ~Mp() { mpfr_clear(v); }
+    Mp(const Mp&) = delete;
+    Mp& operator=(const Mp&) = delete;
+    mpfr_ptr operator*() { return v; }
+
+private:
+    mpfr_t v;
+};
+
+// IterateEscape's loop for pixel (k, j), in MPFR with `bits` bits: the point is centre +
+// ((2k - width), (2j - height)) * radius / height.
+inline EscapeResult BruteForcePixel(const BruteView& view, std::uint32_t k, std::uint32_t j, mpfr_prec_t bits) {
+    Mp x(bits), y(bits), step(bits), re(bits), im(bits), cr(bits), ci(bits), rr(bits), sq(bits), t(bits);
+    mpfr_set_str(*step, view.radius.c_str(), 10, MPFR_RNDN);
+    mpfr_div_ui(*step, *step, view.height, MPFR_RNDN);
+    mpfr_set_str(*x, view.re.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(*y, view.im.c_str(), 10, MPFR_RNDN);
+    mpfr_mul_si(*t, *step, 2 * static_cast<long>(k) - static_cast<long>(view.width), MPFR_RNDN);
+    mpfr_add(*x, *x, *t, MPFR_RNDN);
+    mpfr_mul_si(*t, *step, 2 * static_cast<long>(j) - static_cast<long>(view.height), MPFR_RNDN);
+    mpfr_add(*y, *y, *t, MPFR_RNDN);
+    mpfr_set(*re, *x, MPFR_RNDN);
+    mpfr_set(*im, *y, MPFR_RNDN);
+    if (view.julia) {
+        mpfr_set_d(*cr, view.constantRe, MPFR_RNDN);
+        mpfr_set_d(*ci, view.constantIm, MPFR_RNDN);
+    } else {
+        mpfr_add_d(*cr, *x, view.constantRe, MPFR_RNDN);
+        mpfr_add_d(*ci, *y, view.constantIm, MPFR_RNDN);
+    }
+    auto outside = [&]() {
+        mpfr_sqr(*rr, *re, MPFR_RNDN);
+        mpfr_sqr(*sq, *im, MPFR_RNDN);
+        mpfr_add(*t, *rr, *sq, MPFR_RNDN);
+        return mpfr_cmp_ui(*t, 4) > 0;
+    };
+    std::uint32_t i = 0;
+    if (!outside()) {
+        while (i < view.detail) {
+            mpfr_mul(*t, *im, *re, MPFR_RNDN);
+            mpfr_mul_2ui(*t, *t, 1, MPFR_RNDN);
+            mpfr_add(*im, *t, *ci, MPFR_RNDN);
+            mpfr_sub(*re, *rr, *sq, MPFR_RNDN);
+            mpfr_add(*re, *re, *cr, MPFR_RNDN);
+            ++i;
+            if (outside()) break;
+        }
+    }
+    return {i, mpfr_get_d(*re, MPFR_RNDN), mpfr_get_d(*im, MPFR_RNDN)};
+}
+
+// The pixels (k, j) of the list by brute force, on every processor.
+inline std::vector<EscapeResult> BruteForcePixels(const BruteView& view,
+                                                  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels,
+                                                  mpfr_prec_t bits) {
+    std::vector<EscapeResult> results(pixels.size());
+    unsigned threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = 1;
+    if (threads > 8) threads = 8;
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w]() {
+            for (std::size_t n = w; n < pixels.size(); n += threads)
+                results[n] = BruteForcePixel(view, pixels[n].first, pixels[n].second, bits);
+            mpfr_free_cache();
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return results;
+}
+
+// The nucleus of period `period` nearest the guess by Newton's method on z_period(c) = 0, as
+// decimal texts of `digits` digits.
+inline std::pair<std::string, std::string> FindNucleus(const char* guessRe, const char* guessIm, unsigned period,
+                                                       mpfr_prec_t bits, int digits) {
+    Mp cr(bits), ci(bits), zr(bits), zi(bits), dr(bits), di(bits), t(bits), u(bits), n(bits), q(bits);
+    mpfr_set_str(*cr, guessRe, 10, MPFR_RNDN);
+    mpfr_set_str(*ci, guessIm, 10, MPFR_RNDN);
+    for (int round = 0; round < 64; ++round) {
+        mpfr_set_zero(*zr, 1);
+        mpfr_set_zero(*zi, 1);
+        mpfr_set_zero(*dr, 1);
+        mpfr_set_zero(*di, 1);
+        for (unsigned s = 0; s < period; ++s) {
+            // dz = 2 z dz + 1
+            mpfr_mul(*t, *zr, *dr, MPFR_RNDN);
+            mpfr_mul(*u, *zi, *di, MPFR_RNDN);
+            mpfr_sub(*t, *t, *u, MPFR_RNDN);
+            mpfr_mul(*u, *zr, *di, MPFR_RNDN);
+            mpfr_mul(*n, *zi, *dr, MPFR_RNDN);
+            mpfr_add(*u, *u, *n, MPFR_RNDN);
+            mpfr_mul_2ui(*t, *t, 1, MPFR_RNDN);
+            mpfr_add_ui(*dr, *t, 1, MPFR_RNDN);
+            mpfr_mul_2ui(*di, *u, 1, MPFR_RNDN);
+            // z = z^2 + c
+            mpfr_mul(*t, *zr, *zi, MPFR_RNDN);
+            mpfr_sqr(*u, *zr, MPFR_RNDN);
+            mpfr_sqr(*n, *zi, MPFR_RNDN);
+            mpfr_sub(*u, *u, *n, MPFR_RNDN);
+            mpfr_add(*zr, *u, *cr, MPFR_RNDN);
+            mpfr_mul_2ui(*t, *t, 1, MPFR_RNDN);
+            mpfr_add(*zi, *t, *ci, MPFR_RNDN);
+        }
+        // c -= z / dz
+        mpfr_sqr(*q, *dr, MPFR_RNDN);
+        mpfr_sqr(*t, *di, MPFR_RNDN);
+        mpfr_add(*q, *q, *t, MPFR_RNDN);
+        mpfr_mul(*t, *zr, *dr, MPFR_RNDN);
+        mpfr_mul(*u, *zi, *di, MPFR_RNDN);
+        mpfr_add(*t, *t, *u, MPFR_RNDN);
+        mpfr_div(*t, *t, *q, MPFR_RNDN);
+        mpfr_mul(*u, *zi, *dr, MPFR_RNDN);
+        mpfr_mul(*n, *zr, *di, MPFR_RNDN);
+        mpfr_sub(*u, *u, *n, MPFR_RNDN);
+        mpfr_div(*u, *u, *q, MPFR_RNDN);
+        mpfr_sub(*cr, *cr, *t, MPFR_RNDN);
+        mpfr_sub(*ci, *ci, *u, MPFR_RNDN);
+        if (mpfr_zero_p(*t) && mpfr_zero_p(*u)) break;
+        if (mpfr_get_exp(*t) < -static_cast<mpfr_exp_t>(bits) + 8 && mpfr_get_exp(*u) < -static_cast<mpfr_exp_t>(bits) + 8) break;
+    }
+    auto text = [digits](mpfr_ptr v) {
+        std::vector<char> buffer(static_cast<std::size_t>(digits) + 32);
+        mpfr_snprintf(buffer.data(), buffer.size(), "%.*Re", digits, v);
+        return std::string(buffer.data());
+    };
+    return {text(*cr), text(*ci)};
+}
+
+// text + offset as decimal text of `digits` digits.
+inline std::string OffsetText(const std::string& text, const char* offset, mpfr_prec_t bits, int digits) {
+    Mp v(bits), o(bits);
+    mpfr_set_str(*v, text.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(*o, offset, 10, MPFR_RNDN);
+    mpfr_add(*v, *v, *o, MPFR_RNDN);
+    std::vector<char> buffer(static_cast<std::size_t>(digits) + 32);
+    mpfr_snprintf(buffer.data(), buffer.size(), "%.*Re", digits, *v);
+    return std::string(buffer.data());
+}

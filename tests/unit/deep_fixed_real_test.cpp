@@ -1,0 +1,123 @@
+// The deep mode's numbers against MPFR: fixed-point products and squares within a unit of their
+// last limb, decimal text read to the last bit kept, and radii far below the double range.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <string>
+
+#include "engine/deep/deep_view.h"
+#include "engine/deep/fixed_real.h"
+
+namespace {
+
+// The exact value of a fixed-point number.
+void ToMpfr(const FixedReal& a, mpfr_t out) {
+    const bool negative = FixedIsNegative(a);
+    const FixedReal m = negative ? FixedSub(FixedZero(a.limbs), a) : a;
+    mpfr_set_zero(out, 1);
+    mpfr_t limb;
+    mpfr_init2(limb, 64);
+    for (int i = 0; i < a.limbs; ++i) {
+        mpfr_set_ui(limb, static_cast<unsigned long>(m.limb[i]), MPFR_RNDN);
+        mpfr_mul_2si(limb, limb, 64L * (i - (a.limbs - 1)), MPFR_RNDN);
+        mpfr_add(out, out, limb, MPFR_RNDN);
+    }
+    if (negative) mpfr_neg(out, out, MPFR_RNDN);
+    mpfr_clear(limb);
+}
+
+// |got - want| in units of the last limb.
+double UnitsApart(const FixedReal& got, mpfr_t want) {
+    mpfr_t g;
+    mpfr_init2(g, 64 * kMaxFixedLimbs + 64);
+    ToMpfr(got, g);
+    mpfr_sub(g, g, want, MPFR_RNDN);
+    mpfr_mul_2si(g, g, 64L * (got.limbs - 1), MPFR_RNDN);
+    double units = mpfr_get_d(g, MPFR_RNDN);
+    mpfr_clear(g);
+    return units < 0 ? -units : units;
+}
+
+TEST(DeepFixedReal, ProductsAndSquaresLieWithinTwoUnitsOfTheExactOnes) {
+    const char* values[] = {"0", "1", "-1", "1.9999999999999999999999999999999999999999999", "-0.7436438870371587077806",
+                            "0.13182590420531229282109735487476726526298859967904297493", "-3.5e-30", "2e-300",
+                            "3.14159265358979323846264338327950288419716939937510582097494459230781640628"};
+    for (int limbs : {2, 3, 10, kMaxFixedLimbs}) {
+        mpfr_t x, y, exact;
+        mpfr_inits2(64 * kMaxFixedLimbs + 128, x, y, exact, static_cast<mpfr_ptr>(nullptr));
+        for (const char* a : values) {
+            FixedReal fa{};
+            ASSERT_TRUE(FixedFromDecimal(a, limbs, fa)) << a;
+            ToMpfr(fa, x);
+            mpfr_sqr(exact, x, MPFR_RNDN);
+            EXPECT_LE(UnitsApart(FixedSquare(fa), exact), 2.0) << a << "^2, " << limbs << " limbs";
+            for (const char* b : values) {
+                FixedReal fb{};
+                ASSERT_TRUE(FixedFromDecimal(b, limbs, fb)) << b;
+                ToMpfr(fb, y);
+                mpfr_mul(exact, x, y, MPFR_RNDN);
+                EXPECT_LE(UnitsApart(FixedMul(fa, fb), exact), 2.0) << a << " * " << b << ", " << limbs << " limbs";
+                mpfr_add(exact, x, y, MPFR_RNDN);
+                EXPECT_EQ(UnitsApart(FixedAdd(fa, fb), exact), 0.0) << a << " + " << b;
+                mpfr_sub(exact, x, y, MPFR_RNDN);
+                EXPECT_EQ(UnitsApart(FixedSub(fa, fb), exact), 0.0) << a << " - " << b;
+            }
+        }
+        mpfr_clears(x, y, exact, static_cast<mpfr_ptr>(nullptr));
+    }
+}
+
+TEST(DeepFixedReal, ReadsDecimalTextToTheLastBitKept) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0.1", true}, {"-0.1", true}, {"+1.25", true}, {".5E+2", true}, {"3e-21", true}, {"00012.50", true},
+        {"1e-5000", true}, {"4e18", true}, {"-4.6e18", true},
+        {"", false}, {"-", false}, {".", false}, {"1e", false}, {"1e+", false}, {"1.2.3", false}, {"0x10", false},
+        {"inf", false}, {"nan", false}, {" 1", false}, {"1 ", false}, {"5e18", false}, {"1e30", false},
+    };
+    mpfr_t want;
+    mpfr_init2(want, 64 * kMaxFixedLimbs + 128);
+    for (const Case& c : cases) {
+        FixedReal f{};
+        ASSERT_EQ(FixedFromDecimal(c.text, 10, f), c.accepted) << c.text;
+        if (!c.accepted) continue;
+        mpfr_set_str(want, c.text[0] == '+' ? c.text + 1 : c.text, 10, MPFR_RNDN);
+        // Truncated toward zero: less than one unit of the last limb away.
+        EXPECT_LT(UnitsApart(f, want), 1.0) << c.text;
+    }
+    mpfr_clear(want);
+    // A centre of a million digits reads as fast as one of a thousand: the rest lie below the fraction.
+    const std::string longText = "0." + std::string(1000000, '3');
+    FixedReal third{};
+    ASSERT_TRUE(FixedFromDecimal(longText, kMaxFixedLimbs, third));
+    FixedReal big{};
+    ASSERT_TRUE(FixedFromDecimal(std::string(1000000, '0') + "7" + std::string(17, '1') + "." + std::string(1000000, '9'),
+                                 3, big));
+    EXPECT_EQ(big.limb[2], 711111111111111111ull);
+}
+
+TEST(DeepFixedReal, ReadsRadiiFarBelowTheDoubleRange) {
+    const char* texts[] = {"1e-1000", "2.5e-300", "0.000123456789012345678901234567", "7", "1e-4400", "9.99e300"};
+    mpfr_t want, got;
+    mpfr_inits2(128, want, got, static_cast<mpfr_ptr>(nullptr));
+    for (const char* text : texts) {
+        FloatExp r{};
+        ASSERT_TRUE(FloatExpFromDecimal(text, r)) << text;
+        mpfr_set_str(want, text, 10, MPFR_RNDN);
+        mpfr_set_d(got, r.m, MPFR_RNDN);
+        mpfr_mul_2si(got, got, static_cast<long>(r.e), MPFR_RNDN);
+        mpfr_div(got, got, want, MPFR_RNDN);
+        mpfr_sub_ui(got, got, 1, MPFR_RNDN);
+        EXPECT_LT(std::abs(mpfr_get_d(got, MPFR_RNDN)), 1e-14) << text;
+    }
+    mpfr_clears(want, got, static_cast<mpfr_ptr>(nullptr));
+    for (const char* bad : {"0", "0.000", "-1", "+1", "inf", "1e", "1e-99999999999", "x", ""}) {
+        FloatExp r{};
+        EXPECT_FALSE(FloatExpFromDecimal(bad, r)) << bad;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The deep mode against brute force: sampled pixels of views from 1e-20 to 1e-1000 wide, iterated
+// in MPFR at ample precision, must give the same iteration counts, and shallow views the double
+// engine's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "deep_brute_force.h"
+#include "engine/deep/deep_pixel.h"
+#include "engine/deep/deep_plan.h"
+#include "engine/escape.h"
+#include "engine/mapping.h"
+
+namespace {
+
+using PixelList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// Every `stride`-th pixel of the picture, row after row.
+PixelList Sample(const BruteView& view, std::uint32_t stride) {
+    PixelList pixels;
+    for (std::uint32_t n = 0; n < view.width * view.height; n += stride) pixels.push_back({n % view.width, n / view.width});
+    return pixels;
+}
+
+ExplorerSettings SettingsOf(const BruteView& view) {
+    ExplorerSettings settings;
+    settings.engine = RenderEngine::Gdi;
+    settings.width = static_cast<std::uint16_t>(view.width);
+    settings.height = static_cast<std::uint16_t>(view.height);
+    settings.detail = view.detail;
+    settings.usePoint = !view.julia;
+    settings.constantReal = view.constantRe;
+    settings.constantImag = view.constantIm;
+    return settings;
+}
+
+struct Agreement {
+    std::string mismatches;  // the first few, for the failure message
+    std::size_t pixels = 0;
+    std::size_t sameCount = 0;
+    std::size_t sameClass = 0;
+    std::size_t distinctCounts = 0;
+    DeepPixelCounts work;
+};
+
+Agreement CompareWithBruteForce(const BruteView& view, const PixelList& pixels, bool skipping = true) {
+    FloatExp radius{};
+    EXPECT_TRUE(FloatExpFromDecimal(view.radius, radius));
+    DeepView deepView;
+    EXPECT_TRUE(DeepViewOfCentre(view.re, view.im, radius, view.width, view.height, view.julia, deepView));
+    DeepPlan plan;
+    EXPECT_EQ(PrepareDeepPlan(deepView, SettingsOf(view), plan), "");
+    plan.skipping = skipping;
+    const std::vector<EscapeResult> expected = BruteForcePixels(view, pixels, DeepPrecisionBits(deepView) + 64);
+    Agreement a;
+    std::vector<std::uint32_t> counts;
+    for (std::size_t n = 0; n < pixels.size(); ++n) {
+        const EscapeResult deep = IterateDeepPixel(plan, pixels[n].first, pixels[n].second, &a.work);
+        ++a.pixels;
+        a.sameCount += deep.count == expected[n].count;
+        a.sameClass += (deep.count == view.detail) == (expected[n].count == view.detail);
+        counts.push_back(expected[n].count);
+        if (deep.count != expected[n].count && a.pixels - a.sameCount <= 5) {
+            a.mismatches += " (" + std::to_string(pixels[n].first) + ", " + std::to_string(pixels[n].second) +
+                            "): deep " + std::to_string(deep.count) + ", brute force " + std::to_string(expected[n].count);
+        }
+    }
+    std::sort(counts.begin(), counts.end());
+    a.distinctCounts = static_cast<std::size_t>(std::unique(counts.begin(), counts.end()) - counts.begin());
+    return a;
+}
+
+void ExpectAgreement(const Agreement& a, const std::string& name) {
+    EXPECT_GE(a.sameCount * 1000, a.pixels * 995)
+        << name << ": " << a.sameCount << " of " << a.pixels << " counts;" << a.mismatches;
+    EXPECT_GE(a.sameClass * 1000, a.pixels * 999) << name << ": " << a.sameClass << " of " << a.pixels << " classes";
+    // A view of one colour would test nothing.
+    EXPECT_GE(a.distinctCounts, 8u) << name;
+}
+
+TEST(DeepPerturbation, ShallowViewForcedDeepMatchesBruteForce) {
+    const BruteView view{"-0.74364388703715887", "0.13182590420531229", "1e-5", 32, 24, 3000};
+    Agreement a = CompareWithBruteForce(view, Sample(view, 1));
+    ExpectAgreement(a, "1e-5");
+}
+
+}  // namespace
+
+namespace {
+
+// c = i is a Misiurewicz point: the set looks alike at every depth about it, and each tenfold
+// zoom adds some 2.7 iterations, so the counts vary across a view of any depth.
+BruteView NearI(int depth, std::uint32_t width, std::uint32_t height) {
+    const std::string radius = "1e-" + std::to_string(depth);
+    const std::string re = "3e-" + std::to_string(depth + 1);
+    const std::string im = "0." + std::string(static_cast<std::size_t>(depth), '9') + "8";
+    return {re, im, radius, width, height, static_cast<std::uint32_t>(3 * depth + 500)};
+}
+
+TEST(DeepPerturbation, MatchesBruteForceAtEveryDepthNearAMisiurewiczPoint) {
+    struct Case {
+        int depth;
+        std::uint32_t stride;
+    };
+    for (const Case c : {Case{20, 3}, Case{50, 3}, Case{100, 3}, Case{300, 4}, Case{1000, 8}}) {
+        const BruteView view = NearI(c.depth, 32, 24);
+        const Agreement a = CompareWithBruteForce(view, Sample(view, c.stride));
+        ExpectAgreement(a, "1e-" + std::to_string(c.depth));
+        // The reference at the centre escapes long before many pixels, which must rebase; below
+        // 1e-50 most iterations are skipped.
+        EXPECT_GT(a.work.rebased, 0u) << c.depth;
+        if (c.depth >= 50) {
+            EXPECT_GT(a.work.skipped, a.work.stepped) << c.depth;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A minibrot of period 998 in the seahorse valley, by Newton's method from a point near it.
+const std::pair<std::string, std::string>& Period998Nucleus() {
+    static const auto nucleus = FindNucleus("-0.7436438870371587", "0.1318259042053119", 998, 512, 120);
+    return nucleus;
+}
+
+TEST(DeepPerturbation, RebasesAroundAMinibrotWhoseReferenceEscapesEarly) {
+    const auto& [re, im] = Period998Nucleus();
+    struct Case {
+        const char* name;
+        std::string re;
+        const char* radius;
+        std::uint32_t detail;
+    };
+    // Centred on the nucleus, and beside it, where the reference escapes long before the pixels
+    // that lie in the minibrot's decorations.
+    const Case cases[] = {
+        {"on the nucleus", re, "1e-11", 20000},
+        {"beside it", OffsetText(re, "6e-12", 512, 120), "1e-12", 20000},
+    };
+    for (const Case& c : cases) {
+        BruteView view{c.re, im, c.radius, 32, 24, c.detail};
+        for (bool skipping : {true, false}) {
+            const Agreement a = CompareWithBruteForce(view, Sample(view, 3), skipping);
+            ExpectAgreement(a, std::string(c.name) + (skipping ? "" : ", no skipping"));
+            EXPECT_GT(a.work.rebased, 0u) << c.name;
+        }
+    }
+}
+
+// For the constant i the Julia set is a dendrite through 0, alike at every depth about it: the
+// Julia form, whose rebased pixels follow the orbit of 0 rather than the reference's.
+TEST(DeepPerturbation, MatchesBruteForceForAJuliaSet) {
+    for (int depth : {30, 300}) {
+        BruteView view{"3e-" + std::to_string(depth + 1), "-2e-" + std::to_string(depth + 1),
+                       "1e-" + std::to_string(depth), 32, 24, static_cast<std::uint32_t>(6 * depth + 500)};
+        view.julia = true;
+        view.constantIm = 1.0;
+        const Agreement a = CompareWithBruteForce(view, Sample(view, 3));
+        ExpectAgreement(a, "Julia 1e-" + std::to_string(depth));
+        EXPECT_GT(a.work.rebased, 0u) << depth;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where doubles still resolve the view, the deep mode gives the exact engine's counts.
+TEST(DeepPerturbation, AgreesWithTheDoubleEngineOnShallowViews) {
+    const struct {
+        ViewBounds bounds;
+        bool julia;
+    } cases[] = {
+        {{-2.0, 1.0, -1.0, 1.0}, false},
+        {{-0.7437, -0.7435, 0.13175, 0.13190}, false},
+        {{-1.5, 1.5, -1.0, 1.0}, true},
+    };
+    for (const auto& c : cases) {
+        ExplorerSettings settings;
+        settings.width = 64;
+        settings.height = 48;
+        settings.detail = 500;
+        settings.usePoint = !c.julia;
+        if (c.julia) {
+            settings.constantReal = -0.8;
+            settings.constantImag = 0.156;
+        }
+        settings.bounds = c.bounds;
+        DeepPlan plan;
+        ASSERT_EQ(PrepareDeepPlan(DeepViewOfBounds(c.bounds, 64, 48, c.julia), settings, plan), "");
+        const ImageMapping mapping(c.bounds, 64, 48);
+        std::size_t same = 0;
+        for (std::uint32_t j = 0; j < 48; ++j) {
+            for (std::uint32_t k = 0; k < 64; ++k) {
+                same += IterateDeepPixel(plan, k, j).count == IterateEscape(settings, mapping.X(k), mapping.Y(j)).count;
+            }
+        }
+        EXPECT_GE(same * 1000, 64u * 48u * 999u) << "view from " << c.bounds.x1 << ", " << c.bounds.y1 << ": " << same;
+    }
+}
+
+}  // namespace
