@@ -18,6 +18,8 @@
 #include "fuzz/fuzz_input.h"
 #include "tools/picture_file.h"
 #include "tools/render_options.h"
+#include "tools/supersample.h"
+#include "tools/zoom_movie.h"
 
 namespace {
 
@@ -45,13 +47,17 @@ void CheckRequest(const RenderRequest& request) {
     }
     if (!(b.x1 < b.x2) || !(b.y1 < b.y2)) Fail("view out of order", "");
     if (!std::isfinite(s.constantReal) || !std::isfinite(s.constantImag)) Fail("constant not finite", "");
-    if (s.width < 1 || s.height < 1) Fail("empty picture", "");
+    if (s.width < 1 || s.height < 1 || request.width < 1 || request.height < 1) Fail("empty picture", "");
+    if (request.width > kMaxPictureSide || request.height > kMaxPictureSide) Fail("picture too large", "");
+    if (request.samples < 1 || request.samples > kMaxSamples) Fail("samples out of range", "");
     if (s.engine != RenderEngine::Gdi) Fail("the picture must hold display-order words", "");
     if (request.threads > 1024) Fail("too many threads", std::to_string(request.threads));
     if (!request.kernel.empty() && FindEscapeKernel(request.kernel) == nullptr) Fail("kernel not runnable", request.kernel);
     if (request.deep) {
         const DeepView& v = request.deepView;
-        if (v.width != s.width || v.height != s.height) Fail("deep view of another size", "");
+        if (v.width != request.width * request.samples || v.height != request.height * request.samples) {
+            Fail("deep view of another size than the samples' picture", "");
+        }
         if (!(v.halfStepX.m > 0.0) || !(v.halfStepY.m > 0.0)) Fail("deep pixels not positive", "");
         if (v.halfStepX.e < kDeepFinestStepExponent || v.halfStepY.e < kDeepFinestStepExponent) Fail("deeper than supported", "");
         if (v.centre.re.limbs < 2 || v.centre.re.limbs > kMaxFixedLimbs || v.centre.im.limbs != v.centre.re.limbs) {
@@ -68,9 +74,18 @@ void CheckRequest(const RenderRequest& request) {
             const bool bmp = EndsWith(path, ".bmp");
             if (path.size() <= 4 || !(bmp || EndsWith(path, ".png"))) Fail("not a picture file name", path);
             if ((request.format == PictureFormat::Bmp) != bmp) Fail("format not the name's", path);
-            if (!PictureSizeProblem(request.format, s.width, s.height).empty()) Fail("size the format cannot hold", path);
+            if (!PictureSizeProblem(request.format, request.width, request.height).empty()) {
+                Fail("size the format cannot hold", path);
+            }
             break;
         }
+        case RenderAction::Movie:
+            if (request.movieFolder.empty()) Fail("movie without a folder", "");
+            if (request.format != PictureFormat::Png) Fail("movie frames not PNG", "");
+            if (request.deep) Fail("movie of a deep view", "");
+            if (!(request.framesPerSecond > 0.0) || request.framesPerSecond > 1000.0) Fail("frame rate out of range", "");
+            if (!ZoomMovieProblem({s.bounds, request.movieEnd, request.frames}).empty()) Fail("movie it cannot make", "");
+            break;
         case RenderAction::Probe:
             if (request.probeX >= s.width || request.probeY >= s.height) Fail("probe outside the picture", "");
             break;
