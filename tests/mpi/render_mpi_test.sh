@@ -22,6 +22,12 @@ cmp -s alone.png ranks.png || fail "the ranks' PNG differs from the single proce
 "${mpi[@]}" "$bin/quorrals-render-mpi" --size 257x3001 --threads 2 -o ranks.bmp || fail "the BMP run failed"
 cmp -s alone.bmp ranks.bmp || fail "the ranks' BMP differs from the single process's"
 
+# A view beyond double precision: every rank iterates against its own copy of the reference orbit.
+deep=(--center 0,1 --radius 1e-100 --detail 3000 --size 120x80)
+"$bin/quorrals-render" "${deep[@]}" -o alone-deep.png
+"${mpi[@]}" "$bin/quorrals-render-mpi" "${deep[@]}" --threads 1 -o ranks-deep.png || fail "the deep run failed"
+cmp -s alone-deep.png ranks-deep.png || fail "the ranks' deep PNG differs from the single process's"
+
 # A movie: every frame once, equal to the single process's, and a second run renders only what is missing.
 movie=(--to -0.7460,-0.7425,0.1305,0.13283 --frames 9 --size 64x40)
 "$bin/quorrals-render" --movie alone "${movie[@]}" 2>/dev/null
