@@ -1,7 +1,6 @@
 #include "tools/picture_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <new>
 #include <span>

@@ -1,5 +1,6 @@
 // quorrals-render: the explorer's picture of any view and size as a BMP or PNG file, or the
 // configuration window's read-out of one pixel.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -61,12 +62,20 @@ int Render(const RenderRequest& request) {
     RowPool pool(ThreadCountFor(request, strips));
     const PictureRows rows(request.settings);
     const bool terminal = StandardErrorIsTerminal();
-    ProgressBar bar(strips, kProgressDelay);
+    // Counted by rows rather than strips, so that a picture of one strip shows its progress too.
+    std::atomic<std::uint32_t> rowsDone{0};
+    ProgressBar bar(shape.height, kProgressDelay);
     const auto start = std::chrono::steady_clock::now();
     const StreamResult result = StreamPicture(
-        shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool,
-        [&](std::uint32_t done) {
+        shape,
+        [&](std::uint32_t row, std::uint32_t* words) {
+            rows.Compute(row, words);
+            rowsDone.fetch_add(1, std::memory_order_relaxed);
+        },
+        file, pool,
+        [&](std::uint32_t) {
             if (!terminal) return;
+            const std::uint32_t done = rowsDone.load(std::memory_order_relaxed);
             std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
             std::fputs(text.c_str(), stderr);
         },

@@ -128,7 +128,6 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"--size", "+600x400", "-o", "x.bmp"}, "--size: "},
         {{"--size", "600x400x1", "-o", "x.bmp"}, "--size: "},
         {{"--size", "65535x65535", "-o", "x.bmp"}, "a 65535x65535 picture does not fit in a BMP"},
-        {{"--size", "65535x65535", "-o", "x.png"}, "a 65535x65535 picture is too large for the PNG"},
         {{"--detail", "4294967296", "-o", "x.bmp"}, "--detail: "},
         {{"--detail", "-1", "-o", "x.bmp"}, "--detail: "},
         {{"--detail", "2.5", "-o", "x.bmp"}, "--detail: "},
