@@ -423,8 +423,18 @@ TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
         }
         EXPECT_TRUE(started) << "no temporary file appeared";
         kill(child, signalNumber);
+        // A renderer that outlives the signal would run for hours: it is killed after ten seconds.
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        pid_t ended = 0;
+        for (int wait = 0; wait < 1000 && ended == 0; ++wait) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "signal " << signalNumber << " did not end the renderer";
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber << ": " << status;
         EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.png"}) << signalNumber;
         EXPECT_EQ(ReadText(work / "old.png"), "the old picture");
