@@ -14,7 +14,7 @@ namespace {
 
 // Bytes of file data a strip aims at: large enough that the threads rarely meet, small enough
 // that a few strips per thread stay far below the memory of one picture.
-constexpr std::size_t kStripBytes = std::size_t{512} * 1024;
+constexpr std::size_t kStripBytes = std::size_t{256} * 1024;
 constexpr std::uint32_t kMaxStripRows = 256;
 
 unsigned SlotCountFor(const RowPool& pool, std::uint32_t stripCount) {
