@@ -19,7 +19,7 @@ constexpr std::uint32_t kMaxStripRows = 256;
 
 unsigned SlotCountFor(const RowPool& pool, std::uint32_t stripCount) {
     const unsigned wanted = 2 * std::max(pool.ThreadCount(), 1u) + 1;
-    return static_cast<unsigned>(std::min<std::uint32_t>(wanted, stripCount));
+    return static_cast<unsigned>(std::clamp<std::uint32_t>(stripCount, 1, wanted));
 }
 
 // The rows of strip s: [first, first + count) in file order.
@@ -147,7 +147,7 @@ StreamResult StreamPng(const PictureShape& shape, const RowProducer& rows, ByteS
 std::uint32_t StripRows(const PictureShape& shape) {
     const std::size_t rowBytes = shape.format == PictureFormat::Bmp ? std::size_t{4} * shape.width
                                                                      : std::size_t{3} * shape.width + 1;
-    const std::size_t rows = std::clamp<std::size_t>(kStripBytes / rowBytes, 1, kMaxStripRows);
+    const std::size_t rows = std::clamp<std::size_t>(kStripBytes / std::max<std::size_t>(rowBytes, 1), 1, kMaxStripRows);
     return static_cast<std::uint32_t>(std::min<std::size_t>(rows, std::max(shape.height, 1u)));
 }
 
