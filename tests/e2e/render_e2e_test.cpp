@@ -278,7 +278,16 @@ TEST_F(RenderTool, LongRenderShowsAProgressBarOnATerminalOnly) {
         if (elapsed >= std::chrono::seconds(1) || detail > 1'000'000'000) break;
         detail *= 2;
     }
-    Outcome terminal = Run(args, "script -qec");
+    // On a busy machine the timed run may have been slowed down more than this one: a render that
+    // ended within the bar's delay is tried again with twice the detail.
+    Outcome terminal;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        auto start = std::chrono::steady_clock::now();
+        terminal = Run(args, "script -qec");
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(800)) break;
+        detail *= 2;
+        args[7] = std::to_string(detail);
+    }
     ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
     // script puts the terminal's output on its standard output.
     EXPECT_NE(terminal.out.find("\r["), std::string::npos) << terminal.out;
