@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "tools/command_line.h"
 #include "tools/windows_text.h"
 
@@ -15,6 +17,17 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return arguments;
 }
 
+namespace {
+
+UINT consoleCodePageBefore = 0;
+
+// The code page belongs to the console, which outlives the program: it gets its own back.
+void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePageBefore); }
+
+}  // namespace
+
 void UseUtf8Console() {
-    SetConsoleOutputCP(CP_UTF8);
+    consoleCodePageBefore = GetConsoleOutputCP();
+    if (consoleCodePageBefore == 0 || consoleCodePageBefore == CP_UTF8) return;
+    if (SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
 }

@@ -9,7 +9,7 @@
 
 unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount) {
     const unsigned wanted = 2 * std::max(pool.ThreadCount(), 1u) + 1;
-    return static_cast<unsigned>(std::min<std::uint32_t>(wanted, stripCount));
+    return static_cast<unsigned>(std::clamp<std::uint32_t>(stripCount, 1, wanted));
 }
 
 StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, ByteSink& sink, RowPool& pool,

@@ -9,7 +9,7 @@ namespace {
 
 // Bytes of file data a strip aims at: large enough that the threads rarely meet, small enough
 // that a few strips per thread stay far below the memory of one picture.
-constexpr std::size_t kStripBytes = std::size_t{512} * 1024;
+constexpr std::size_t kStripBytes = std::size_t{256} * 1024;
 constexpr std::uint32_t kMaxStripRows = 256;
 // Strips a picture is cut into at least, where it has the rows: slow rows of a small picture are
 // then shared out over many threads (or MPI ranks) too.

@@ -23,7 +23,7 @@ struct PictureShape {
     std::uint32_t height = 0;
 };
 
-// Rows in one strip (about 512 KiB of file data, and at most a 64th of the picture), and the number
+// Rows in one strip (about 256 KiB of file data, and at most a 64th of the picture), and the number
 // of strips.
 std::uint32_t StripRows(const PictureShape& shape);
 std::uint32_t StripCount(const PictureShape& shape);

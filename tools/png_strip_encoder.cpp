@@ -22,36 +22,38 @@ std::uint8_t Paeth(int left, int above, int aboveLeft) {
     return static_cast<std::uint8_t>(toAbove <= toAboveLeft ? above : aboveLeft);
 }
 
-// Writes the filtered bytes of one type; returns their sum of absolute values as signed bytes.
-// One function per type, so that the compiler can vectorise the simple ones.
-template <int kType>
-std::uint64_t ApplyFilterOf(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* target) {
+// Writes the bytes filtered with the predictor; returns their sum of absolute values as signed
+// bytes. One loop per filter type, with the predictor inlined, so that no byte pays for a choice.
+template <typename Predictor>
+std::uint64_t ApplyFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
+                          std::uint8_t* target, Predictor predict) {
     constexpr std::size_t kPixel = 3;
     std::uint64_t cost = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const int left = i >= kPixel ? row[i - kPixel] : 0;
-        const int up = above[i];
-        const int upLeft = i >= kPixel ? above[i - kPixel] : 0;
-        int predicted = 0;
-        if constexpr (kType == 1) predicted = left;
-        if constexpr (kType == 2) predicted = up;
-        if constexpr (kType == 3) predicted = (left + up) / 2;
-        if constexpr (kType == 4) predicted = Paeth(left, up, upLeft);
-        const std::uint8_t value = static_cast<std::uint8_t>(row[i] - predicted);
+    const auto put = [&](std::size_t i, int left, int upLeft) {
+        const std::uint8_t value = static_cast<std::uint8_t>(row[i] - predict(left, above[i], upLeft));
         target[i] = value;
         cost += value < 128 ? value : 256 - value;
-    }
+    };
+    // The first pixel has nothing to its left.
+    for (std::size_t i = 0; i < kPixel && i < size; ++i) put(i, 0, 0);
+    for (std::size_t i = kPixel; i < size; ++i) put(i, row[i - kPixel], above[i - kPixel]);
     return cost;
 }
 
-std::uint64_t ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                          std::uint8_t* target) {
+std::uint64_t ApplyFilterType(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
+                              std::uint8_t* target) {
     switch (type) {
-        case 1: return ApplyFilterOf<1>(row, above, size, target);
-        case 2: return ApplyFilterOf<2>(row, above, size, target);
-        case 3: return ApplyFilterOf<3>(row, above, size, target);
-        case 4: return ApplyFilterOf<4>(row, above, size, target);
-        default: return ApplyFilterOf<0>(row, above, size, target);
+        case 0:
+            return ApplyFilter(row, above, size, target, [](int, int, int) { return 0; });
+        case 1:
+            return ApplyFilter(row, above, size, target, [](int left, int, int) { return left; });
+        case 2:
+            return ApplyFilter(row, above, size, target, [](int, int up, int) { return up; });
+        case 3:
+            return ApplyFilter(row, above, size, target, [](int left, int up, int) { return (left + up) / 2; });
+        default:
+            return ApplyFilter(row, above, size, target,
+                               [](int left, int up, int upLeft) { return int{Paeth(left, up, upLeft)}; });
     }
 }
 
@@ -161,7 +163,7 @@ void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, st
     int best = 0;
     std::uint64_t bestCost = 0;
     for (int type = 0; type < types; ++type) {
-        const std::uint64_t cost = ApplyFilter(type, row, rgbAbove.get(), rowBytes, candidates.get() + type * rowBytes);
+        const std::uint64_t cost = ApplyFilterType(type, row, rgbAbove.get(), rowBytes, candidates.get() + type * rowBytes);
         if (type == 0 || cost < bestCost) {
             best = type;
             bestCost = cost;

@@ -92,13 +92,13 @@ std::string ReplacingFile::Create(const std::string& path) {
         error = errno;
     }
     if (p.descriptor < 0) return "cannot write '" + path + "': " + ErrorText(error);
-    // The new file keeps what the user set on the one it replaces; who may change what is theirs
-    // to decide, so a refusal here is no failure.
+    // The new file keeps what the user set on the one it replaces. Only root may give a file to
+    // another owner, so a refused owner is no failure; the bits come after it, since a change of
+    // owner clears the set-user-ID bit.
     struct stat old {};
     if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (fchown(p.descriptor, old.st_uid, old.st_gid) != 0) {
-            // Not the owner: the bits below still apply.
-        }
+        const bool sameOwner = fchown(p.descriptor, old.st_uid, old.st_gid) == 0;
+        static_cast<void>(sameOwner);
         fchmod(p.descriptor, old.st_mode & 07777);
     }
     return "";

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <random>
 

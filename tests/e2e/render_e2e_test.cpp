@@ -316,7 +316,16 @@ TEST_F(RenderTool, LongRenderShowsAProgressBarOnATerminalOnly) {
         if (elapsed >= std::chrono::seconds(2) || height > 1'000'000) break;
         height *= 2;
     }
-    Outcome terminal = Run(args, "script -qec");
+    // On a busy machine the timed run may have been slowed down more than this one: a render that
+    // ended within the bar's delay is tried again with twice the detail.
+    Outcome terminal;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        auto start = std::chrono::steady_clock::now();
+        terminal = Run(args, "script -qec");
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(800)) break;
+        detail *= 2;
+        args[7] = std::to_string(detail);
+    }
     ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
     // script puts the terminal's output on its standard output.
     EXPECT_NE(terminal.out.find("\r["), std::string::npos) << terminal.out;
@@ -461,8 +470,18 @@ TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
         }
         EXPECT_TRUE(started) << "no temporary file appeared";
         kill(child, signalNumber);
+        // A renderer that outlives the signal would run for hours: it is killed after ten seconds.
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        pid_t ended = 0;
+        for (int wait = 0; wait < 1000 && ended == 0; ++wait) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "signal " << signalNumber << " did not end the renderer";
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber << ": " << status;
         EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.png"}) << signalNumber;
         EXPECT_EQ(ReadText(work / "old.png"), "the old picture");

@@ -24,14 +24,18 @@ public:
     // Refuses every write once `capacity` bytes are stored.
     explicit MemorySink(std::size_t capacity = SIZE_MAX) : capacity(capacity) {}
     bool Write(std::span<const std::uint8_t> part) override {
-        ++writes;
-        if (bytes.size() + part.size() > capacity) return false;
+        if (refused) ++writesAfterRefusal;
+        if (bytes.size() + part.size() > capacity) {
+            refused = true;
+            return false;
+        }
         bytes.insert(bytes.end(), part.begin(), part.end());
         return true;
     }
     std::vector<std::uint8_t> bytes;
     std::size_t capacity;
-    std::size_t writes = 0;
+    bool refused = false;
+    std::size_t writesAfterRefusal = 0;
 };
 
 // A picture with smooth gradients, flat areas and noise, so that every filter type has rows it
@@ -117,10 +121,9 @@ TEST(PictureStream, RefusedWriteStopsTheStream) {
             TestRows(shape.width)(row, words);
         };
         EXPECT_EQ(StreamPicture(shape, rows, sink, pool, [](std::uint32_t) {}, kTick), StreamResult::SinkFailed);
-        // The strips in flight end, and none is started after.
+        // The strips in flight end, none is started after, and nothing more is written.
         EXPECT_LT(rowsComputed.load(), shape.height / 2);
-        const std::size_t writes = sink.writes;
-        EXPECT_EQ(sink.writes, writes);
+        EXPECT_EQ(sink.writesAfterRefusal, 0u);
     }
 }
 

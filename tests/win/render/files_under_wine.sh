@@ -77,8 +77,14 @@ for _ in $(seq 1 300); do
 done
 check "a temporary file while writing" ls old.png.*.tmp >/dev/null 2>&1
 kill -INT "$pid"
+# A renderer that outlives Ctrl+C would run for hours: it is killed after twenty seconds.
+(sleep 20 && kill -KILL "$pid") >/dev/null 2>&1 </dev/null &
+watchdog=$!
 wait "$pid"
-check "Ctrl+C ends with STATUS_CONTROL_C_EXIT" [ $? -eq $((0xC000013A & 0xFF)) ]
+rc=$?
+kill "$watchdog" 2>/dev/null
+wait "$watchdog" 2>/dev/null
+check "Ctrl+C ends with STATUS_CONTROL_C_EXIT" [ $rc -eq $((0xC000013A & 0xFF)) ]
 check "Ctrl+C leaves no temporary file" [ -z "$(ls old.png.*.tmp 2>/dev/null)" ]
 check "Ctrl+C keeps the old file" [ "$(cat old.png)" = "the old picture" ]
 
