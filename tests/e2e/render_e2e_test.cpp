@@ -317,14 +317,14 @@ TEST_F(RenderTool, LongRenderShowsAProgressBarOnATerminalOnly) {
         height *= 2;
     }
     // On a busy machine the timed run may have been slowed down more than this one: a render that
-    // ended within the bar's delay is tried again with twice the detail.
+    // ended within the bar's delay is tried again at twice the height.
     Outcome terminal;
     for (int attempt = 0; attempt < 4; ++attempt) {
         auto start = std::chrono::steady_clock::now();
         terminal = Run(args, "script -qec");
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(800)) break;
-        detail *= 2;
-        args[7] = std::to_string(detail);
+        height *= 2;
+        args[7] = "300x" + std::to_string(height);
     }
     ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
     // script puts the terminal's output on its standard output.
