@@ -29,18 +29,18 @@ readonly wine_log=$scratch/wine-messages.txt
 fail() {
   echo "FAILED: $*" >&2
   if [ -s "$wine_log" ]; then
-    echo "--- the last Wine messages ($wine_log):" >&2
-    # Less the note on missing 32-bit support that every start prints here.
-    grep -v -e 'wine32 is missing' -e '^multiarch needs' -e '^execute "dpkg' -e '^apt-get install wine32' \
-      "$wine_log" | tail -n 80 >&2
+    echo "--- the last Wine messages ($wine_log), repeated lines counted once:" >&2
+    awk '$0 == last { n++; next } { if (n) print "    (" n + 1 " times in all)"; print; last = $0; n = 0 }
+         END { if (n) print "    (" n + 1 " times in all)" }' "$wine_log" | tail -n 80 >&2
   fi
   exit 1
 }
 
-# wine with the program's stderr and Wine's error messages added to the log.
+# wine with the program's stderr and Wine's error messages added to the log. The setting starts
+# with -all so that the wine wrapper skips its note on missing 32-bit support.
 logged_wine() {
   echo "--- wine $*" >>"$wine_log"
-  WINEDEBUG=err+all wine "$@" 2>>"$wine_log"
+  WINEDEBUG=-all,err+all wine "$@" 2>>"$wine_log"
 }
 
 # Asks release_probe; its answers are 0 (yes), 3 (no) and 4 (wrong command line). Any other code
@@ -83,9 +83,16 @@ uninstaller_copies() {
   find "$temp_dir" -maxdepth 1 -name '~nsu*.tmp' -printf '%f\n' | LC_ALL=C sort
 }
 
+# Every value read here is non-empty when present; an empty answer is asked for once more, since a
+# Wine program that fails to start prints nothing either.
 registry_value() {
-  logged_wine reg query "$kUninstallKey" /v "$1" </dev/null | tr -d '\r' |
-    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+  local value attempt
+  for attempt in 1 2; do
+    value=$(logged_wine reg query "$kUninstallKey" /v "$1" </dev/null | tr -d '\r' |
+      sed -n "s/^ *$1 *REG_[A-Z_]* *//p")
+    [ -n "$value" ] && break
+  done
+  printf '%s\n' "$value"
 }
 
 install_win="$(windows_variable ProgramFiles)\\Quorrals"
@@ -168,8 +175,22 @@ viewer_started=0
 uninstaller_win=${quiet#\"}
 uninstaller_win=${uninstaller_win%%\"*}
 uninstall_args=${quiet##*\" }
-logged_wine "$uninstaller_win" "$uninstall_args" </dev/null >>"$wine_log" ||
-  fail "the uninstaller ended with exit code $?"
+# Its own exit codes are 0 (the copy started) and 2 (it could not start the copy). Any other code
+# comes from Wine: when no copy appeared, the uninstaller never ran and is started once more; when
+# one did, the copy goes on and the checks below judge its work.
+new_uninstaller_copies() {
+  uninstaller_copies | comm -13 "$scratch/temp-before.txt" -
+}
+for attempt in 1 2; do
+  logged_wine "$uninstaller_win" "$uninstall_args" </dev/null >>"$wine_log"
+  code=$?
+  case $code in 0 | 2) break ;; esac
+  echo "the uninstaller ended with code $code, which is Wine's (attempt $attempt of 2)" | tee -a "$wine_log"
+  [ -n "$(new_uninstaller_copies)" ] && break
+done
+if [ "$code" != 0 ] && { [ "$code" = 2 ] || [ -z "$(new_uninstaller_copies)" ]; }; then
+  fail "the uninstaller ended with exit code $code"
+fi
 deadline=$((SECONDS + kWaitSeconds))
 while :; do
   left=()
