@@ -211,19 +211,25 @@ TEST(ViewerStartup, EndlessShaderFilesAreRefused) {
     }
 }
 
-// A chain of includes that ends assembles as if it were one file.
-TEST(ViewerStartup, NestedIncludesAssemble) {
-    ScratchFolder folder("chain");
+// Includes that end assemble as if they were one file: a chain of twenty, and a file that
+// includes itself once behind a guard.
+TEST(ViewerStartup, IncludesThatEndAssemble) {
+    const std::string shader = ShippedShaderText();
+    ScratchFolder chain("chain");
     const int depth = 20;
-    folder.WriteShader("#include \"part1.inc\"\n");
+    chain.WriteShader("#include \"part1.inc\"\n");
     for (int i = 1; i < depth; ++i) {
-        folder.WriteFile("part" + std::to_string(i) + ".inc", "#include \"part" + std::to_string(i + 1) + ".inc\"\n");
+        chain.WriteFile("part" + std::to_string(i) + ".inc", "#include \"part" + std::to_string(i + 1) + ".inc\"\n");
     }
-    folder.WriteFile("part" + std::to_string(depth) + ".inc", ShippedShaderText());
-    ChildRun run = RunViewerIn(folder.path, true);
-    EXPECT_TRUE(run.sawViewerWindow);
-    EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().caption << ": " << run.boxes.front().text;
-    EXPECT_EQ(run.exitCode, 0u);
+    chain.WriteFile("part" + std::to_string(depth) + ".inc", shader);
+    ScratchFolder guarded("guarded");
+    guarded.WriteShader("#ifndef ONCE\n#define ONCE\n#include \"QuorralPixelShader.ps\"\n#else\n" + shader + "#endif\n");
+    for (const ScratchFolder* folder : {&chain, &guarded}) {
+        ChildRun run = RunViewerIn(folder->path, true);
+        EXPECT_TRUE(run.sawViewerWindow) << folder->path;
+        EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().caption << ": " << run.boxes.front().text;
+        EXPECT_EQ(run.exitCode, 0u) << folder->path;
+    }
 }
 
 TEST(ViewerStartup, RunsAndEndsWithCodeZero) {
