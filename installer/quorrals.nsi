@@ -93,15 +93,28 @@ Section "Quorrals"
     MessageBox MB_OK|MB_ICONINFORMATION "${kNoD3dxText}" /SD IDOK
 SectionEnd
 
+; Deletes a file, waiting up to five seconds for a program that still holds it to end: this
+; uninstaller runs as a copy of itself, started by uninstall.exe, which may not have finished
+; ending yet, and a program closed just before may still be ending too. $0 counts the tries.
+!macro DeleteWhenFree file
+  StrCpy $0 0
+  Delete "${file}"
+  IfFileExists "${file}" 0 +5
+    IntOp $0 $0 + 1
+    IntCmp $0 50 +3
+    Sleep 100
+    Goto -5
+!macroend
+
 ; Removes exactly what the installer made. RMDir without /r leaves a folder that holds anything
 ; else, such as pictures the user saved beside the renderer.
 Section "Uninstall"
-  Delete "$INSTDIR\Quorrals.exe"
-  Delete "$INSTDIR\QuorralsPixelShader.exe"
-  Delete "$INSTDIR\QuorralPixelShader.ps"
-  Delete "$INSTDIR\quorrals-render.exe"
-  Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\uninstall.exe"
+  !insertmacro DeleteWhenFree "$INSTDIR\Quorrals.exe"
+  !insertmacro DeleteWhenFree "$INSTDIR\QuorralsPixelShader.exe"
+  !insertmacro DeleteWhenFree "$INSTDIR\QuorralPixelShader.ps"
+  !insertmacro DeleteWhenFree "$INSTDIR\quorrals-render.exe"
+  !insertmacro DeleteWhenFree "$INSTDIR\README.txt"
+  !insertmacro DeleteWhenFree "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
 
   Delete "${kMenuFolder}\Quorrals.lnk"

@@ -4,7 +4,8 @@
 #include <d3d9.h>
 
 // Assembles the shader file from the current directory and binds the shader; null on success.
-// A file that does not assemble shows the assembler's messages first.
+// A file that does not assemble, or whose includes or macros would never end, shows the
+// assembler's messages (and the reason it was refused) first.
 const char* AssemblePixelShader(IDirect3DDevice9* device);
 
 // Builds the palette texture from the in-memory bitmap and binds it to sampler 0 with linear

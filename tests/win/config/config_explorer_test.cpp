@@ -54,13 +54,16 @@ using Words = std::vector<std::uint32_t>;
 // The client area as it shows on the screen.
 Words ReadScreen(HWND window) { return CaptureClientArea(window).words; }
 
-// The same once a part that another window uncovered is painted again: Wine learns of that part
-// only when the display's expose event comes back, which may be after the messages pumped so far.
-Words ReadSettledScreen(HWND window, const Words& expected) {
+// The client area once it shows the expected picture, or as it shows after a few seconds. A part
+// that another window uncovered is repainted only when the display server's expose event has come
+// back to the program, which the messages already queued need not include yet.
+Words ScreenShowing(HWND window, const Words& expected) {
+    constexpr DWORD kWaitMs = 5000;
+    const DWORD start = GetTickCount();
     Words shown = ReadScreen(window);
-    for (int wait = 0; wait < 40 && shown != expected; ++wait) {
-        Sleep(50);
-        PumpMessages();
+    while (shown != expected && GetTickCount() - start < kWaitMs) {
+        Sleep(10);
+        PumpExplorerMessages();
         shown = ReadScreen(window);
     }
     return shown;
@@ -272,7 +275,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     Words openGl = frames_.last.words;
     ASSERT_EQ(openGl.size(), 600u * 400u);
     ASSERT_NE(openGl[0], openGl[200 * 600 + 400]) << "a picture with something in it";
-    EXPECT_EQ(ReadSettledScreen(main_, openGl), openGl);
+    EXPECT_EQ(ScreenShowing(main_, openGl), openGl);
 
     RenderTarget texture = explorerRuntime.currentTarget;
     CheckRadioButton(dialog, IDC_OPENGL, IDC_GDI, IDC_GDI);
@@ -284,13 +287,14 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(explorerRuntime.currentTarget)),
               static_cast<DWORD>(OBJ_MEMDC));
     EXPECT_EQ(recomputations.size(), 1u);
-    EXPECT_EQ(ReadScreen(main_), openGl);
+    EXPECT_EQ(ScreenShowing(main_, openGl), openGl);
 
     // A new view under GDI reaches the screen too.
     SetDlgItemTextA(dialog, IDC_X1, "-1.5");
     Press(dialog, IDC_APPLY);
     PumpExplorerMessages();
-    Words gdi = ReadScreen(main_);
+    const Words gdi = EnginePicture(explorerSettings).words;
+    EXPECT_EQ(ScreenShowing(main_, gdi), gdi);
     EXPECT_NE(gdi, openGl);
 
     RenderTarget memoryDc = explorerRuntime.currentTarget;
@@ -303,7 +307,7 @@ TEST_F(ConfigExplorerTest, GdiShowsTheSamePictureAsOpenGl) {
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(memoryDc)), 0u) << "the memory context is gone";
     EXPECT_EQ(GetObjectType(bitmap), 0u) << "and its bitmap with it";
     EXPECT_EQ(frames_.last.words, gdi);
-    EXPECT_EQ(ReadScreen(main_), gdi);
+    EXPECT_EQ(ScreenShowing(main_, gdi), gdi);
 }
 
 TEST_F(ConfigExplorerTest, GdiTargetsTakeTheirBitmapsAlongThroughMovesAndResizes) {

@@ -21,10 +21,26 @@ readonly kExplorerLink='Quorrals.lnk'
 readonly kViewerLink='Quorrals Pixel Shader.lnk'
 
 viewer_started=0
+mkdir -p "$scratch"
+# Every Wine program's own messages (its error channel), appended in order; a failure shows them.
+readonly wine_log=$scratch/wine-messages.txt
+: >"$wine_log"
 
 fail() {
   echo "FAILED: $*" >&2
+  if [ -s "$wine_log" ]; then
+    echo "--- the last Wine messages ($wine_log), repeated lines counted once:" >&2
+    awk '$0 == last { n++; next } { if (n) print "    (" n + 1 " times in all)"; print; last = $0; n = 0 }
+         END { if (n) print "    (" n + 1 " times in all)" }' "$wine_log" | tail -n 80 >&2
+  fi
   exit 1
+}
+
+# wine with the program's stderr and Wine's error messages added to the log. The setting starts
+# with -all so that the wine wrapper skips its note on missing 32-bit support.
+logged_wine() {
+  echo "--- wine $*" >>"$wine_log"
+  WINEDEBUG=-all,err+all wine "$@" 2>>"$wine_log"
 }
 
 # Asks release_probe; its answers are 0 (yes), 3 (no) and 4 (wrong command line). Any other code
@@ -33,7 +49,7 @@ fail() {
 ask_probe() {
   local code attempt
   for attempt in 1 2; do
-    wine "$probe" "$@" </dev/null | tr -d '\r'
+    logged_wine "$probe" "$@" </dev/null | tr -d '\r'
     code=${PIPESTATUS[0]}
     case $code in 0 | 3 | 4) return "$code" ;; esac
     echo "release_probe $1 ended with code $code before answering (attempt $attempt of 2)" >&2
@@ -49,7 +65,7 @@ cleanup() {
 trap cleanup EXIT
 
 windows_variable() {
-  wine cmd /c echo "%$1%" </dev/null | tr -d '\r'
+  logged_wine cmd /c echo "%$1%" </dev/null | tr -d '\r'
 }
 
 # The files and uninstall entries an install may touch. The temporary folders are left out: the
@@ -59,7 +75,7 @@ snapshot() {
     find "Program Files" ProgramData users -path '*/Temp' -prune -o -print | LC_ALL=C sort)
   for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
              'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
-    wine reg query "$key" </dev/null 2>&1 | tr -d '\r'
+    logged_wine reg query "$key" </dev/null | tr -d '\r'
   done
 }
 
@@ -67,9 +83,16 @@ uninstaller_copies() {
   find "$temp_dir" -maxdepth 1 -name '~nsu*.tmp' -printf '%f\n' | LC_ALL=C sort
 }
 
+# Every value read here is non-empty when present; an empty answer is asked for once more, since a
+# Wine program that fails to start prints nothing either.
 registry_value() {
-  wine reg query "$kUninstallKey" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+  local value attempt
+  for attempt in 1 2; do
+    value=$(logged_wine reg query "$kUninstallKey" /v "$1" </dev/null | tr -d '\r' |
+      sed -n "s/^ *$1 *REG_[A-Z_]* *//p")
+    [ -n "$value" ] && break
+  done
+  printf '%s\n' "$value"
 }
 
 install_win="$(windows_variable ProgramFiles)\\Quorrals"
@@ -78,17 +101,16 @@ install_dir=$(winepath -u "$install_win")
 menu_dir=$(winepath -u "$menu_win")
 
 # What a failed earlier run may have left.
-if [ -e "$install_dir" ] || [ -e "$menu_dir" ] || wine reg query "$kUninstallKey" >/dev/null 2>&1 </dev/null; then
+if [ -e "$install_dir" ] || [ -e "$menu_dir" ] || logged_wine reg query "$kUninstallKey" >/dev/null </dev/null; then
   echo "removing an earlier test install"
   rm -rf "$install_dir" "$menu_dir"
-  wine reg delete "$kUninstallKey" /f >/dev/null 2>&1 </dev/null
+  logged_wine reg delete "$kUninstallKey" /f >/dev/null </dev/null
 fi
-mkdir -p "$scratch"
 snapshot > "$scratch/before.txt"
 temp_dir=$(winepath -u "$(windows_variable TEMP)")
 uninstaller_copies > "$scratch/temp-before.txt"
 
-wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install ended with exit code $?"
+logged_wine "$setup" /S </dev/null >>"$wine_log" || fail "the silent install ended with exit code $?"
 
 # The installed files: those of the zip, byte for byte, and the uninstaller.
 name=quorrals-$version
@@ -128,7 +150,7 @@ uninstaller="\"$install_win\\uninstall.exe\""
 quiet=$(registry_value QuietUninstallString)
 [ "$quiet" = "$uninstaller /S" ] || fail "QuietUninstallString is \"$quiet\""
 # In the 64-bit view only, where 64-bit Windows looks for the entries of 64-bit programs.
-if wine reg query "$kUninstallKey" /reg:32 >/dev/null 2>&1 </dev/null; then
+if logged_wine reg query "$kUninstallKey" /reg:32 >/dev/null </dev/null; then
   fail "the uninstall entry is in the 32-bit registry view as well"
 fi
 
@@ -139,7 +161,7 @@ help=$(cd "$install_dir" && wine ./quorrals-render.exe --help </dev/null 2>&1 | 
 case $help in Usage:*) ;; *) fail "quorrals-render.exe --help printed: $help" ;; esac
 
 viewer_started=1
-(cd "$scratch" && wine start /unix "$menu_dir/$kViewerLink") </dev/null >/dev/null 2>&1 ||
+(cd "$scratch" && logged_wine start /unix "$menu_dir/$kViewerLink") </dev/null >>"$wine_log" ||
   fail "start of $kViewerLink failed"
 shown=$(ask_probe wait-window "$kViewerTitle" "$kWaitSeconds") ||
   fail "the viewer started through its shortcut shows no window (code $?): $shown"
@@ -153,13 +175,28 @@ viewer_started=0
 uninstaller_win=${quiet#\"}
 uninstaller_win=${uninstaller_win%%\"*}
 uninstall_args=${quiet##*\" }
-wine "$uninstaller_win" "$uninstall_args" </dev/null >/dev/null 2>&1 || fail "the uninstaller ended with exit code $?"
+# Its own exit codes are 0 (the copy started) and 2 (it could not start the copy). Any other code
+# comes from Wine: when no copy appeared, the uninstaller never ran and is started once more; when
+# one did, the copy goes on and the checks below judge its work.
+new_uninstaller_copies() {
+  uninstaller_copies | comm -13 "$scratch/temp-before.txt" -
+}
+for attempt in 1 2; do
+  logged_wine "$uninstaller_win" "$uninstall_args" </dev/null >>"$wine_log"
+  code=$?
+  case $code in 0 | 2) break ;; esac
+  echo "the uninstaller ended with code $code, which is Wine's (attempt $attempt of 2)" | tee -a "$wine_log"
+  [ -n "$(new_uninstaller_copies)" ] && break
+done
+if [ "$code" != 0 ] && { [ "$code" = 2 ] || [ -z "$(new_uninstaller_copies)" ]; }; then
+  fail "the uninstaller ended with exit code $code"
+fi
 deadline=$((SECONDS + kWaitSeconds))
 while :; do
   left=()
   [ -e "$install_dir" ] && left+=("$install_win")
   [ -e "$menu_dir" ] && left+=("$menu_win")
-  wine reg query "$kUninstallKey" >/dev/null 2>&1 </dev/null && left+=("$kUninstallKey")
+  logged_wine reg query "$kUninstallKey" >/dev/null </dev/null && left+=("$kUninstallKey")
   [ ${#left[@]} = 0 ] && break
   [ "$SECONDS" -ge "$deadline" ] && fail "left after the uninstall: ${left[*]}
 $(cd "$WINEPREFIX/drive_c" && find "Program Files/Quorrals" "ProgramData/Microsoft/Windows/Start Menu/Programs/Quorrals" 2>/dev/null)"

@@ -41,18 +41,25 @@ public:
     }
     ~ScratchFolder() {
         DeleteFileA(ShaderPath().c_str());
+        for (const std::string& file : written_) DeleteFileA(file.c_str());
         RemoveDirectoryA(path.c_str());
     }
     std::string ShaderPath() const { return path + "\\" + kShaderFileName; }
-    void WriteShader(const std::string& text) const {
-        HANDLE file = CreateFileA(ShaderPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(file);
+    void WriteShader(const std::string& text) { WriteFile(kShaderFileName, text); }
+    void WriteFile(const std::string& name, const std::string& text) {
+        std::string file = path + "\\" + name;
+        HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD done = 0;
+        ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+        CloseHandle(handle);
+        written_.push_back(file);
     }
 
     std::string path;
+
+private:
+    std::vector<std::string> written_;
 };
 
 struct WindowSearch {
@@ -151,6 +158,78 @@ TEST(ViewerStartup, MalformedShaderFile) {
     EXPECT_FALSE(run.boxes[0].text.empty());  // the assembler's own words
     EXPECT_EQ(run.boxes[1].caption, kStartupErrorCaption);
     EXPECT_EQ(run.boxes[1].text, "Cannot create pixel shader");
+}
+
+std::string ShippedShaderText() {
+    std::string text;
+    HANDLE file = CreateFileA((ProgramDirectory() + "\\" + kShaderFileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// Files that the assembler's preprocessor would expand without end, growing until memory runs out,
+// end like a malformed file, with a box that says what was wrong.
+TEST(ViewerStartup, EndlessShaderFilesAreRefused) {
+    const std::string shader = ShippedShaderText();
+    ASSERT_FALSE(shader.empty());
+    const std::string self = "#include \"QuorralPixelShader.ps\"\n";
+    struct Case {
+        const char* name;
+        std::string shaderFile;
+        std::vector<std::pair<std::string, std::string>> otherFiles;
+        const char* boxSays;
+    };
+    const Case cases[] = {
+        {"self", self + shader, {}, "does a file include itself?"},
+        {"self-twice", self + self + shader, {}, "does a file include itself?"},
+        {"mutual", "#include \"other.inc\"\n" + shader, {{"other.inc", self}}, "does a file include itself?"},
+        {"macro", "#define A A\nps_2_x\nmov oC0, A\n", {}, "QuorralPixelShader.ps(3): the macro A expands"},
+        {"macros", "#define A B\n#define B A\nps_2_x\nmov r0, A\nmov oC0, r0\n", {}, "(4): the macro A"},
+        {"included-macros", "#include \"macros.inc\"\n" + shader,
+         {{"macros.inc", "#define f(x) g(x)\n#define g(x) f(x)\nmov r0, f(c0)\n"}},
+         "macros.inc(3): the macro f expands"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder(c.name);
+        folder.WriteShader(c.shaderFile);
+        for (const auto& [name, text] : c.otherFiles) folder.WriteFile(name, text);
+        ChildRun run = RunViewerIn(folder.path, true);
+        EXPECT_EQ(run.exitCode, 1u) << c.name;
+        EXPECT_FALSE(run.sawViewerWindow) << c.name;
+        if (run.boxes.size() != 2u) {
+            ADD_FAILURE() << c.name << ": " << run.boxes.size() << " message boxes";
+            continue;
+        }
+        EXPECT_EQ(run.boxes[0].caption, kShaderErrorCaption) << c.name;
+        EXPECT_NE(run.boxes[0].text.find(c.boxSays), std::string::npos) << c.name << ": " << run.boxes[0].text;
+        EXPECT_EQ(run.boxes[1].caption, kStartupErrorCaption) << c.name;
+        EXPECT_EQ(run.boxes[1].text, "Cannot create pixel shader") << c.name;
+    }
+}
+
+// Includes that end assemble as if they were one file: a chain of twenty, and a file that
+// includes itself once behind a guard.
+TEST(ViewerStartup, IncludesThatEndAssemble) {
+    const std::string shader = ShippedShaderText();
+    ScratchFolder chain("chain");
+    const int depth = 20;
+    chain.WriteShader("#include \"part1.inc\"\n");
+    for (int i = 1; i < depth; ++i) {
+        chain.WriteFile("part" + std::to_string(i) + ".inc", "#include \"part" + std::to_string(i + 1) + ".inc\"\n");
+    }
+    chain.WriteFile("part" + std::to_string(depth) + ".inc", shader);
+    ScratchFolder guarded("guarded");
+    guarded.WriteShader("#ifndef ONCE\n#define ONCE\n#include \"QuorralPixelShader.ps\"\n#else\n" + shader + "#endif\n");
+    for (const ScratchFolder* folder : {&chain, &guarded}) {
+        ChildRun run = RunViewerIn(folder->path, true);
+        EXPECT_TRUE(run.sawViewerWindow) << folder->path;
+        EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().caption << ": " << run.boxes.front().text;
+        EXPECT_EQ(run.exitCode, 0u) << folder->path;
+    }
 }
 
 TEST(ViewerStartup, RunsAndEndsWithCodeZero) {
