@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Every speed figure of the README in one run, side by side: the kernels against the scalar loop and
+# the comparison loop, one core end to end, the renderer writing PNG with one thread and with all,
+# posters, samples and MPI, and the explorer under Wine with one thread and with all.
+#   bench/speed.sh        (after ./test.sh, or the native and windows presets built)
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bin=$here/build/native/bin
+core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+
+echo "== the kernels, one core (useful iterations a second)"
+taskset -c "$core" "$bin/quorrals-bench" --benchmark_filter=Kernel --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true 2>/dev/null | sed -n '/^[A-Za-z].*ratio\|^view\|^ *[a-z]* .*x/,$p'
+echo
+echo "== one core end to end"
+"$here/bench/end_to_end_bench.sh" "$bin/quorrals-render"
+echo
+echo "== the renderer writing pictures"
+"$here/bench/render_png_bench.sh" "$bin/quorrals-render"
+echo
+echo "== posters, samples and MPI"
+"$here/bench/poster_bench.sh" "$bin"
+echo
+echo "== the explorer under Wine"
+"$here/bench/explorer_threads.sh" "$here/build/windows" 3
