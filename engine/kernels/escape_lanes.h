@@ -60,6 +60,9 @@ constexpr std::uint32_t kRunSlack = 32;
 // Steps of the first phase.
 constexpr std::uint32_t kShortSteps = 24;
 
+// A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
+constexpr double kNotAState = 8.0;
+
 // For each pattern of lane bits, a vector whose lanes are all ones where the bit is set.
 template <int kLanes>
 struct LaneMaskTable {
@@ -192,6 +195,22 @@ struct Lanes {
         return Ops::NotWithin(rr, sq, row.four);
     }
 
+    // One step of every vector; returns the bits of the lanes outside the bailout now and, with
+    // kRepeats, of those whose z is bit for bit the saved one. kMasked: only the lanes of keep.
+    template <bool kRepeats, bool kMasked>
+    std::uint32_t StepAll(const RowConstants<Ops>& row, const double* savedRe, const double* savedIm,
+                          const Vec* keep) {
+        std::uint32_t bits = 0;
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) {
+            Vec ended = Step(v, row);
+            if (kRepeats) ended = Ops::Or(ended, Ops::SameBits(re[v], im[v], savedRe + v * kL, savedIm + v * kL));
+            if (kMasked) ended = Ops::And(ended, keep[v]);
+            bits |= Ops::Bits(ended) << (v * kL);
+        }
+        return bits;
+    }
+
     // Lane n takes over pixel `item` of the list. Every vector is blended, most with an empty
     // mask, since a branch on the lane's vector would be mispredicted half the time.
     void Take(int n, const PixelList& list, std::uint32_t item) {
@@ -301,8 +320,18 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 }
 
 // Phase 2: the pixels of the list, each `stepsDone` steps into its iteration, fill the lanes one by
-// one until each escapes or reaches detail. The lane state lives in registers for the whole run,
-// so the event code is written out in the same function.
+// one until each escapes, reaches detail or is found periodic. The lane state lives in registers
+// for the whole run, so the event code is written out in the same function.
+//
+// Cycles: each lane compares its z bit for bit with a state saved from the same pixel (Brent's
+// way: the saved state is refreshed whenever the lane's count has doubled since it was saved). A
+// match after p steps means the orbit repeats with period p from there on: it never escapes, and
+// its z at detail is the one (detail - count) mod p steps ahead, so the lane runs just those steps
+// more. To keep the cost low on views that escape quickly, the comparison is made only on steps
+// that are multiples of kCheckEvery, states are saved only on such steps (so a saved state on the
+// cycle is met again on one of them, at the latest kCheckEvery periods later), and refreshes are
+// done at the next such event of any kind, or by an event of their own no sooner than
+// kRefreshGap steps after the last one.
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
                                  EscapeResult* out) {
@@ -311,21 +340,39 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     constexpr int kL = L::kL;
     constexpr int kN = L::kN;
     constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    constexpr std::uint64_t kCheckEvery = 8;
+    constexpr std::uint64_t kRefreshGap = 64;
+    const auto checked = [](std::uint64_t s) { return s % kCheckEvery == 0; };
+    // The first step at or after s on which states may be saved.
+    const auto refreshStep = [](std::uint64_t s) {
+        return s == kNever ? kNever : (s + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
+    };
     const std::uint64_t detail = row.params.detail;
 
     // Steps are counted from stepsDone, so that a lane's count is step - laneStart[lane].
     std::uint64_t step = stepsDone;
     std::uint64_t laneStart[kN];
+    std::uint64_t laneEnd[kN];    // the step at which the lane's result is that of detail
+    std::uint64_t laneSaved[kN];  // the step at which its saved state was taken
+    std::uint64_t laneRefresh[kN];  // the step from which its saved state is due to be replaced
     std::uint32_t laneItem[kN];
+    alignas(32) double savedRe[kN];
+    alignas(32) double savedIm[kN];
     const std::uint32_t lanesUsed = list.size < static_cast<std::uint32_t>(kN) ? list.size : kN;
     for (int n = 0; n < kN; ++n) {
         laneItem[n] = static_cast<std::uint32_t>(n);
         laneStart[n] = 0;
+        laneEnd[n] = detail;
+        laneSaved[n] = step;
+        laneRefresh[n] = 2 * step;
+        savedRe[n] = kNotAState;
+        savedIm[n] = 0.0;
     }
     std::uint32_t live = LowBits(lanesUsed);
     std::uint32_t next = lanesUsed;  // first pixel of the list not yet in a lane
-    // Lanes start in order, so the earliest to reach detail is always one of the first started.
     std::uint64_t nextDeadline = detail;
+    std::uint64_t nextRefresh = 2 * step;
+    std::uint64_t nextEvent = nextDeadline < refreshStep(nextRefresh) ? nextDeadline : refreshStep(nextRefresh);
 
     L lanes;
     lanes.Load(list, 0);
@@ -335,25 +382,25 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
 
     for (;;) {
         std::uint32_t finished = 0;
+        // The comparison with the saved states is made on every kCheckEvery-th step only.
         if (next < list.size) {
             // Every lane is live while pixels wait, so no mask is needed.
             do {
-                QUORRALS_UNROLL
-                for (int v = 0; v < kVectors; ++v) finished |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
+                finished = checked(step + 1) ? lanes.template StepAll<true, false>(row, savedRe, savedIm, keep)
+                                             : lanes.template StepAll<false, false>(row, savedRe, savedIm, keep);
                 ++step;
-            } while (finished == 0 && step != nextDeadline);
+            } while (finished == 0 && step != nextEvent);
         } else {
             do {
-                QUORRALS_UNROLL
-                for (int v = 0; v < kVectors; ++v)
-                    finished |= Ops::Bits(Ops::And(lanes.Step(v, row), keep[v])) << (v * kL);
+                finished = checked(step + 1) ? lanes.template StepAll<true, true>(row, savedRe, savedIm, keep)
+                                             : lanes.template StepAll<false, true>(row, savedRe, savedIm, keep);
                 ++step;
-            } while (finished == 0 && step != nextDeadline);
+            } while (finished == 0 && step != nextEvent);
         }
 
         if (step == nextDeadline) {
             for (int n = 0; n < kN; ++n)
-                if (((live >> n) & 1u) && laneStart[n] + detail == step) finished |= 1u << n;
+                if (((live >> n) & 1u) && laneEnd[n] == step) finished |= 1u << n;
         }
         double re[kN], im[kN];
         QUORRALS_UNROLL
@@ -361,17 +408,36 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             Ops::Store(re + v * kL, lanes.re[v]);
             Ops::Store(im + v * kL, lanes.im[v]);
         }
-        bool earliestGone = false;
+        bool deadlinesMoved = false;
         bool retired = false;
         for (; finished != 0; finished &= finished - 1) {
             int n = LowestBit(finished);
-            out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(step - laneStart[n]), re[n], im[n]};
-            earliestGone |= laneStart[n] + detail == nextDeadline;
+            const std::uint64_t count = step - laneStart[n];
+            deadlinesMoved |= laneEnd[n] == nextDeadline;
+            if (re[n] * re[n] + im[n] * im[n] <= kBailout && step != laneEnd[n]) {
+                // Periodic: run on to the z that detail steps would give.
+                std::uint64_t ahead = (detail - count) % (step - laneSaved[n]);
+                savedRe[n] = kNotAState;
+                laneSaved[n] = step;
+                if (ahead != 0) {
+                    laneEnd[n] = step + ahead;
+                    laneRefresh[n] = kNever;
+                    deadlinesMoved = true;
+                    continue;
+                }
+                laneEnd[n] = step;
+            }
+            const std::uint64_t resultCount = step == laneEnd[n] ? detail : count;
+            out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(resultCount), re[n], im[n]};
             if (next < list.size) {
                 std::uint32_t item = next++;
                 lanes.Take(n, list, item);
                 laneItem[n] = item;
                 laneStart[n] = step - stepsDone;
+                laneEnd[n] = laneStart[n] + detail;
+                laneRefresh[n] = step + stepsDone;
+                savedRe[n] = kNotAState;
+                if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
             } else {
                 live &= ~(1u << n);
                 retired = true;
@@ -382,13 +448,32 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             for (int v = 0; v < kVectors; ++v) keep[v] = Ops::LanesOf((live >> (v * kL)) & L::kVectorBits);
         }
         if (live == 0) return;
-        if (earliestGone) {
+        if (deadlinesMoved) {
             nextDeadline = kNever;
-            for (int n = 0; n < kN; ++n) {
-                std::uint64_t end = laneStart[n] + detail;
-                if (((live >> n) & 1u) && end < nextDeadline) nextDeadline = end;
-            }
+            for (int n = 0; n < kN; ++n)
+                if (((live >> n) & 1u) && laneEnd[n] < nextDeadline) nextDeadline = laneEnd[n];
         }
+        if (step >= nextRefresh && checked(step)) {
+            std::uint32_t due = 0;
+            for (int n = 0; n < kN; ++n) due |= static_cast<std::uint32_t>(laneRefresh[n] <= step) << n;
+            due &= live;
+            QUORRALS_UNROLL
+            for (int v = 0; v < kVectors; ++v) {
+                const Vec m = Ops::LanesOf((due >> (v * kL)) & L::kVectorBits);
+                Ops::Store(savedRe + v * kL, Ops::Blend(Ops::Load(savedRe + v * kL), lanes.re[v], m));
+                Ops::Store(savedIm + v * kL, Ops::Blend(Ops::Load(savedIm + v * kL), lanes.im[v], m));
+            }
+            for (; due != 0; due &= due - 1) {
+                int n = LowestBit(due);
+                laneSaved[n] = step;
+                laneRefresh[n] = step + (step - laneStart[n]);
+            }
+            nextRefresh = kNever;
+            for (int n = 0; n < kN; ++n)
+                if (laneRefresh[n] < nextRefresh && ((live >> n) & 1u)) nextRefresh = laneRefresh[n];
+        }
+        const std::uint64_t refreshEvent = refreshStep(nextRefresh > step + kRefreshGap ? nextRefresh : step + kRefreshGap);
+        nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
     }
 }
 
