@@ -12,12 +12,14 @@
 // One step's dependency chain is much longer than the time the processor needs to issue it, so
 // several independent vectors are kept in flight. A run of pixels goes through two phases:
 //  1. Short steps: groups of consecutive pixels start together and iterate for at most
-//     kShortSteps steps, until every lane has escaped. The loop stores each step's z and which
-//     lanes are still going, and each pixel's count and final z are looked up there afterwards,
-//     so no lane ever leaves the loop by itself. Most pixels of a typical view end here.
+//     kShortSteps steps (all of detail when it is at most kShortStepsMax), until every lane has
+//     escaped. The loop stores each step's z and counts each lane's steps, and each pixel's final
+//     z is looked up afterwards, so no lane ever leaves the loop by itself. Most pixels of a
+//     typical view end here.
 //  2. Long steps: the pixels still iterating fill the lanes one by one. The loop only notices that
-//     a lane escaped or reached detail; the event code, rare by now, writes its result and gives
-//     the lane the next pixel at once, so no lane idles while the others run on.
+//     a lane escaped, reached detail or came back to a state it had before (a periodic orbit); the
+//     event code, rare by now, writes its result and gives the lane the next pixel at once, so no
+//     lane idles while the others run on.
 // A lane that has finished keeps computing whatever it holds; its results are never read again.
 //
 // Everything sits in an anonymous namespace: each kernel source compiles its own copy with its own
@@ -57,8 +59,10 @@ namespace {
 constexpr std::uint32_t kRunPixels = 1024;
 // Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
-// Steps of the first phase.
+// Steps of the first phase before the long phase takes over.
 constexpr std::uint32_t kShortSteps = 24;
+// Up to this detail the first phase does every step.
+constexpr std::uint32_t kShortStepsMax = 64;
 
 // A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
 constexpr double kNotAState = 8.0;
@@ -231,7 +235,7 @@ struct Lanes {
 
 // Phase 1 over the pixels first .. first + count - 1 of the row: writes every pixel to out, and
 // keeps each one still iterating after `steps` steps in the list, in order, with its state then
-// (its result in out is written over later). `steps` is at most kShortSteps.
+// (its result in out is written over later). `steps` is at most kShortStepsMax.
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count,
                                   std::uint32_t steps, PixelList& list, EscapeResult* out) {
@@ -244,9 +248,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         double re[kN];
         double im[kN];
     };
-    StepRecord record[kShortSteps + 1];
-    std::uint32_t aliveAfter[kShortSteps];
-    const Vec one = Ops::Set1(1.0);
+    StepRecord record[kShortStepsMax + 1];
     const bool detailReached = steps == row.params.detail;
     std::uint32_t kept = 0;
     for (std::uint32_t at = 0; at < count; at += kN) {
@@ -263,6 +265,10 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         }
         // Detail 0 or outside the bailout: no step at all, count 0 and z the start point.
         const std::uint32_t started = steps == 0 ? 0u : LowBits(lanesUsed) & ~outsideAtStart;
+        // Each lane counts the steps it was still going at: all-ones lanes are -1 as integers.
+        Vec taken[kVectors];
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) taken[v] = Ops::Zero();
         std::uint32_t alive = started;
         std::uint32_t s = 0;
         while (alive != 0 && s < steps) {
@@ -270,30 +276,19 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
             ++s;
             QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
+                taken[v] = Ops::SubtractMask(taken[v], Ops::LanesOf((alive >> (v * kL)) & L::kVectorBits));
                 outside |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
                 Ops::Store(record[s].re + v * kL, lanes.re[v]);
                 Ops::Store(record[s].im + v * kL, lanes.im[v]);
             }
             alive &= ~outside;
-            aliveAfter[s - 1] = alive;
         }
-        // A lane that escaped on step c (counted from 1) was still going after steps 1 to c - 1,
-        // so one plus the number of those among the first s - 1 steps is c; for a lane still going
-        // after all s steps it is s, its count if detail is reached. A lane that never started: 0.
-        Vec c[kVectors];
+        std::uint64_t counts[kN];
         QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) c[v] = one;
-        for (std::uint32_t t = 0; t + 1 < s; ++t) {
-            QUORRALS_UNROLL
-            for (int v = 0; v < kVectors; ++v)
-                c[v] = Ops::Add(c[v], Ops::And(Ops::LanesOf((aliveAfter[t] >> (v * kL)) & L::kVectorBits), one));
-        }
-        double counts[kN];
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v)
-            Ops::Store(counts + v * kL, Ops::And(c[v], Ops::LanesOf((started >> (v * kL)) & L::kVectorBits)));
+        for (int v = 0; v < kVectors; ++v) Ops::StoreWords(counts + v * kL, taken[v]);
+        // A lane that escaped on step c has taken c steps and its z is the one after step c.
         for (std::uint32_t n = 0; n < lanesUsed; ++n) {
-            std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
+            const std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
             out[at + n] = {c, record[c].re[n], record[c].im[n]};
         }
         if (alive == 0 || detailReached) continue;
@@ -481,7 +476,9 @@ template <class Ops, int kVectors, bool kOwnC>
 void IterateRun(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count, PixelList& list,
                 EscapeResult* out) {
     const std::uint32_t detail = row.params.detail;
-    const std::uint32_t shortSteps = detail < kShortSteps ? detail : kShortSteps;
+    // A small detail is done in the first phase alone: lanes waiting for the others in their group
+    // cost less than the long phase's event for every pixel.
+    const std::uint32_t shortSteps = detail <= kShortStepsMax ? detail : kShortSteps;
     ShortSteps<Ops, kVectors, kOwnC>(row, first, count, shortSteps, list, out);
     if (list.size != 0) LongSteps<Ops, kVectors, kOwnC>(row, list, shortSteps, out);
 }
