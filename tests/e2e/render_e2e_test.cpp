@@ -261,9 +261,12 @@ TEST_F(RenderTool, PictureIsTheSameForEveryThreadCountAndReplacesTheFile) {
 }
 
 TEST_F(RenderTool, LongRenderShowsAProgressBarOnATerminalOnly) {
-    // A view inside the set costs `detail` steps a pixel: grow it until the render takes a second,
+    // A view at the neck between the cardioid and the period-2 bulb costs `detail` steps a pixel:
+    // its orbits neither escape nor settle on a cycle within millions of steps (a view deeper
+    // inside would repeat soon and be cut short). Grow detail until the render takes a second,
     // whatever the speed of this machine.
-    std::vector<std::string> args = {"--view", "-0.1,0.1,-0.1,0.1", "--size", "100x100", "--threads", "1",
+    std::vector<std::string> args = {"--view", "-0.750000000001,-0.749999999999,-0.000000000001,0.000000000001",
+                                     "--size", "100x100", "--threads", "1",
                                      "--detail", "", "-o", "slow.bmp"};
     std::uint64_t detail = 2000;
     for (;;) {
