@@ -403,13 +403,15 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             Ops::Store(re + v * kL, lanes.re[v]);
             Ops::Store(im + v * kL, lanes.im[v]);
         }
+        const bool repeatsSeen = checked(step);
         bool deadlinesMoved = false;
         bool retired = false;
         for (; finished != 0; finished &= finished - 1) {
             int n = LowestBit(finished);
             const std::uint64_t count = step - laneStart[n];
             deadlinesMoved |= laneEnd[n] == nextDeadline;
-            if (re[n] * re[n] + im[n] * im[n] <= kBailout && step != laneEnd[n]) {
+            // On a step with the comparison, a lane neither outside nor at its end is periodic.
+            if (repeatsSeen && step != laneEnd[n] && re[n] * re[n] + im[n] * im[n] <= kBailout) {
                 // Periodic: run on to the z that detail steps would give.
                 std::uint64_t ahead = (detail - count) % (step - laneSaved[n]);
                 savedRe[n] = kNotAState;
