@@ -406,6 +406,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         const bool repeatsSeen = checked(step);
         bool deadlinesMoved = false;
         bool retired = false;
+        std::uint32_t forget = 0;  // lanes whose saved state no longer counts
         for (; finished != 0; finished &= finished - 1) {
             int n = LowestBit(finished);
             const std::uint64_t count = step - laneStart[n];
@@ -414,7 +415,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             if (repeatsSeen && step != laneEnd[n] && re[n] * re[n] + im[n] * im[n] <= kBailout) {
                 // Periodic: run on to the z that detail steps would give.
                 std::uint64_t ahead = (detail - count) % (step - laneSaved[n]);
-                savedRe[n] = kNotAState;
+                forget |= 1u << n;
                 laneSaved[n] = step;
                 if (ahead != 0) {
                     laneEnd[n] = step + ahead;
@@ -433,11 +434,19 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 laneStart[n] = step - stepsDone;
                 laneEnd[n] = laneStart[n] + detail;
                 laneRefresh[n] = step + stepsDone;
-                savedRe[n] = kNotAState;
+                forget |= 1u << n;
                 if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
             } else {
                 live &= ~(1u << n);
                 retired = true;
+            }
+        }
+        // Whole vectors, so that the loop's loads of them need not wait for narrower stores.
+        if (forget != 0) {
+            QUORRALS_UNROLL
+            for (int v = 0; v < kVectors; ++v) {
+                const Vec m = Ops::LanesOf((forget >> (v * kL)) & L::kVectorBits);
+                Ops::Store(savedRe + v * kL, Ops::Blend(Ops::Load(savedRe + v * kL), Ops::Set1(kNotAState), m));
             }
         }
         if (retired) {
