@@ -8,6 +8,17 @@ namespace {
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// Steps of an orbit known to be periodic, so with no bailout test.
+void StepPeriodic(double& re, double& im, double cRe, double cIm, std::uint32_t steps) {
+    for (std::uint32_t i = 0; i < steps; ++i) {
+        double sq = im * im;
+        double newRe = (re * re - sq) + cRe;
+        double newIm = (im * re) * 2.0 + cIm;
+        re = newRe;
+        im = newIm;
+    }
+}
+
 // The reference loop, except that z is compared bit for bit with a state saved at steps 1, 2, 4,
 // 8, ... (Brent's way of finding a cycle: once the saved state lies on the cycle and the gap to
 // the next save is at least the period, the orbit meets it again). On a match after p steps the
@@ -19,14 +30,12 @@ EscapeResult IterateFindingCycles(const EscapeParams& params, double x, double y
     const double cIm = (params.usePoint ? y : 0.0) + params.constantImag;
     double sq = im * im;
     if (!(re * re + sq <= kBailout)) return {0, re, im};
-    std::uint32_t limit = params.detail;
-    std::uint32_t i = 0;
     std::uint64_t savedRe = Bits(re);
     std::uint64_t savedIm = Bits(im);
     std::uint32_t savedAt = 0;
     std::uint64_t nextSave = 1;
-    bool periodic = false;
-    while (i < limit) {
+    std::uint32_t i = 0;
+    while (i < params.detail) {
         double newRe = (re * re - sq) + cRe;
         double newIm = (im * re) * 2.0 + cIm;
         re = newRe;
@@ -34,18 +43,18 @@ EscapeResult IterateFindingCycles(const EscapeParams& params, double x, double y
         ++i;
         sq = im * im;
         if (!(re * re + sq <= kBailout)) break;
-        if (periodic) continue;
         if (Bits(re) == savedRe && Bits(im) == savedIm) {
-            periodic = true;
-            limit = i + (params.detail - i) % (i - savedAt);
-        } else if (i == nextSave) {
+            StepPeriodic(re, im, cRe, cIm, (params.detail - i) % (i - savedAt));
+            return {params.detail, re, im};
+        }
+        if (i == nextSave) {
             savedRe = Bits(re);
             savedIm = Bits(im);
             savedAt = i;
             nextSave *= 2;
         }
     }
-    return {periodic ? params.detail : i, re, im};
+    return {i, re, im};
 }
 
 }  // namespace
