@@ -36,9 +36,9 @@ void PeerGroup(const ExplorerSettings& s, double y, std::uint32_t k, std::uint32
         }
         if (_mm256_movemask_pd(_mm256_or_pd(active[0], active[1])) == 0) break;
     }
-    alignas(32) double out[kLanes];
-    _mm256_store_pd(out, n[0]);
-    _mm256_store_pd(out + 4, n[1]);
+    double out[kLanes];
+    _mm256_storeu_pd(out, n[0]);
+    _mm256_storeu_pd(out + 4, n[1]);
     for (std::uint32_t l = 0; l < used; ++l) counts[l] = static_cast<std::uint32_t>(out[l]);
 }
 
