@@ -8,7 +8,10 @@ namespace {
 
 std::string Rate(double rate, double reference) {
     char text[64];
-    std::snprintf(text, sizeof text, "%6.3f G/s %6.2fx", rate / 1e9, reference > 0 ? rate / reference : 0.0);
+    if (reference > 0)
+        std::snprintf(text, sizeof text, "%6.3f G/s %6.2fx", rate / 1e9, rate / reference);
+    else
+        std::snprintf(text, sizeof text, "%6.3f G/s", rate / 1e9);
     return text;
 }
 

@@ -61,8 +61,9 @@ constexpr std::uint32_t kRunPixels = 1024;
 constexpr std::uint32_t kRunSlack = 32;
 // Steps of the first phase before the long phase takes over.
 constexpr std::uint32_t kShortSteps = 24;
-// Up to this detail the first phase does every step.
-constexpr std::uint32_t kShortStepsMax = 64;
+// Up to this detail the first phase does every step. Its record of z then takes up to
+// (kShortStepsMax + 1) * 16 bytes a lane on the stack, 25 KB for twelve lanes.
+constexpr std::uint32_t kShortStepsMax = 128;
 
 // A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
 constexpr double kNotAState = 8.0;

@@ -52,9 +52,9 @@ const KernelView kViews[] = {
     {"julia detail 25", {-1.5, 1.5, -1.0, 1.0}, 61, 41, 25, false, -0.8, 0.156},
     // Around the largest detail the kernels' short phase does alone.
     {"detail 50", kDefault, 61, 41, 50, true, 0.0, 0.0},
-    {"detail 64", kDefault, 61, 41, 64, true, 0.0, 0.0},
-    {"detail 65", kDefault, 61, 41, 65, true, 0.0, 0.0},
-    {"julia detail 64", {-1.5, 1.5, -1.0, 1.0}, 61, 41, 64, false, -0.8, 0.156},
+    {"detail 128", kDefault, 61, 41, 128, true, 0.0, 0.0},
+    {"detail 129", kDefault, 61, 41, 129, true, 0.0, 0.0},
+    {"julia detail 128", {-1.5, 1.5, -1.0, 1.0}, 61, 41, 128, false, -0.8, 0.156},
     {"start outside the bailout", {-5.0, 5.0, -5.0, 5.0}, 77, 51, 200, true, 0.0, 0.0},
     {"bailout edge", {-2.0, 2.0, -2.0, 2.0}, 64, 64, 300, true, 0.0, 0.0},
     {"far out", {1e300, 2e300, -1e300, 1e300}, 13, 7, 200, true, 0.0, 0.0},
