@@ -60,7 +60,7 @@ constexpr std::uint32_t kRunPixels = 1024;
 // Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
 // Steps of the first phase before the long phase takes over.
-constexpr std::uint32_t kShortSteps = 24;
+constexpr std::uint32_t kShortSteps = 32;
 // Up to this detail the first phase does every step. Its record of z then takes up to
 // (kShortStepsMax + 1) * 16 bytes a lane on the stack, 25 KB for twelve lanes.
 constexpr std::uint32_t kShortStepsMax = 128;

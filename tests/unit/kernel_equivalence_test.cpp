@@ -45,7 +45,7 @@ const KernelView kViews[] = {
     {"inside the cardioid", {-0.3, -0.1, -0.1, 0.1}, 37, 23, 2000, true, 0.0, 0.0},
     {"detail 0", {-5.0, 5.0, -5.0, 5.0}, 41, 29, 0, true, 0.0, 0.0},
     {"detail 1", kDefault, 61, 41, 1, true, 0.0, 0.0},
-    // Around the switch between the kernels' short and long phases.
+    // Short details, which the vector kernels' first phase does alone.
     {"detail 23", kDefault, 61, 41, 23, true, 0.0, 0.0},
     {"detail 24", kDefault, 61, 41, 24, true, 0.0, 0.0},
     {"detail 25", kDefault, 61, 41, 25, true, 0.0, 0.0},
