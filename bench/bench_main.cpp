@@ -1,7 +1,9 @@
-// quorrals-bench: every escape kernel this processor runs on the fixed views, and the renderer's
-// pictures over 1, 2, 4 and all threads, side by side in one run. Each benchmark reports the
-// iterations performed per second (the sum of the pixels' counts); a closing table gives each
-// kernel's ratio to the scalar loop and each thread count's ratio to one thread.
+// quorrals-bench: every escape kernel this processor runs on the fixed views, beside a loop of the
+// kind speed comparisons usually run (not exact, for comparison only), and the renderer's pictures
+// over 1, 2, 4 and all threads, side by side in one run. Each benchmark reports the useful
+// iterations per second (the sum of the pixels' counts, whether or not every step was computed);
+// closing tables give each kernel's ratio to the scalar loop and to the comparison loop, and each
+// thread count's ratio to one thread.
 #include <benchmark/benchmark.h>
 
 #if defined(__linux__)
@@ -15,9 +17,13 @@
 
 #include "bench/bench_views.h"
 #include "bench/colour_bench.h"
+#if defined(QUORRALS_PEER_LOOP)
+#include "bench/peer_loop.h"
+#endif
 #include "bench/summary_reporter.h"
 #include "engine/escape.h"
 #include "engine/image.h"
+#include "engine/kernels/cpu_features.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
 #include "engine/row_pool.h"
@@ -42,6 +48,26 @@ void KernelOverView(benchmark::State& state, const EscapeKernel* kernel, const B
     }
     state.counters[kIterationsCounter] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
 }
+
+#if defined(QUORRALS_PEER_LOOP)
+// The comparison loop over every row of the view, measured the same way.
+void PeerOverView(benchmark::State& state, const BenchView* view) {
+    const ExplorerSettings& settings = view->settings;
+    const ImageMapping mapping(settings.bounds, settings.width, settings.height);
+    std::vector<std::uint32_t> row(settings.width);
+    std::uint64_t iterations = 0;
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t j = 0; j < settings.height; ++j) {
+            PeerLoopRow(settings, mapping.Y(j), row.data());
+            for (std::uint32_t count : row) sum += count;
+        }
+        benchmark::DoNotOptimize(sum);
+        iterations += sum;
+    }
+    state.counters[kIterationsCounter] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+}
+#endif
 
 std::uint64_t IterationsOfPicture(const ExplorerSettings& settings) {
     const EscapeParams params = EscapeParamsOf(settings);
@@ -83,6 +109,12 @@ void RegisterKernelBenchmarks() {
             std::string name = std::string("Kernel/") + view.name + "/" + kernel.name;
             benchmark::RegisterBenchmark(name.c_str(), KernelOverView, &kernel, &view)->Unit(benchmark::kMillisecond);
         }
+#if defined(QUORRALS_PEER_LOOP)
+        if (CpuSupportsAvx2()) {
+            std::string name = std::string("Kernel/") + view.name + "/" + kPeerVariant;
+            benchmark::RegisterBenchmark(name.c_str(), PeerOverView, &view)->Unit(benchmark::kMillisecond);
+        }
+#endif
     }
 }
 

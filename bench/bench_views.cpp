@@ -27,6 +27,8 @@ const BenchView kViews[] = {
     {"julia", View(600, 400, {-1.5, 1.5, -1.0, 1.0}, 500, false, -0.8, 0.156)},
     // Every pixel lies inside the main cardioid and takes all 2000 steps: the loop alone.
     {"inside", View(150, 100, {-0.3, -0.1, -0.1, 0.1}, 2000)},
+    // The view speed comparisons of this iteration usually take: short counts, a third inside.
+    {"peer", View(1000, 1000, {-1.5, 0.5, -1.0, 1.0}, 50)},
 };
 
 const BenchView kThreadsView{"deep", View(600, 400, kDeepBounds, 20000)};

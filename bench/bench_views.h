@@ -10,7 +10,7 @@ struct BenchView {
     ExplorerSettings settings;
 };
 
-// default, deep, julia and inside, in this order.
+// default, deep, julia, inside and peer, in this order.
 std::span<const BenchView> BenchViews();
 
 // The view the renderer's threads are measured on.

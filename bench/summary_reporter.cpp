@@ -1,5 +1,6 @@
 #include "bench/summary_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -7,7 +8,10 @@ namespace {
 
 std::string Rate(double rate, double reference) {
     char text[64];
-    std::snprintf(text, sizeof text, "%6.3f G/s %6.2fx", rate / 1e9, reference > 0 ? rate / reference : 0.0);
+    if (reference > 0)
+        std::snprintf(text, sizeof text, "%6.3f G/s %6.2fx", rate / 1e9, rate / reference);
+    else
+        std::snprintf(text, sizeof text, "%6.3f G/s", rate / 1e9);
     return text;
 }
 
@@ -61,9 +65,16 @@ void SummaryReporter::PrintKernels(std::ostream& out) const {
         if (!knownKernel) kernels.push_back(figure.variant);
     }
     if (views.empty()) return;
-    out << "\nEscape iterations per second, one thread; ratio to the scalar kernel\n";
-    out << Padded("view", 10);
+    // The last kernel listed before the comparison loop is the fastest one.
+    std::string fastest;
+    for (const std::string& kernel : kernels)
+        if (kernel != kPeerVariant && kernel != "scalar") fastest = kernel;
+    const bool peerRan = std::find(kernels.begin(), kernels.end(), kPeerVariant) != kernels.end();
+    out << "\nUseful escape iterations per second, one thread; ratio to the scalar kernel";
+    if (peerRan && !fastest.empty()) out << "; last column " << fastest << " : " << kPeerVariant;
+    out << "\n" << Padded("view", 10);
     for (const std::string& kernel : kernels) out << Padded(kernel, 22);
+    if (peerRan && !fastest.empty()) out << fastest << " : " << kPeerVariant;
     out << "\n";
     for (const std::string& view : views) {
         const Figure* scalar = Find("Kernel", view, "scalar");
@@ -71,6 +82,13 @@ void SummaryReporter::PrintKernels(std::ostream& out) const {
         for (const std::string& kernel : kernels) {
             const Figure* figure = Find("Kernel", view, kernel);
             out << Padded(figure ? Rate(figure->rate, scalar ? scalar->rate : 0.0) : "-", 22);
+        }
+        const Figure* ours = fastest.empty() ? nullptr : Find("Kernel", view, fastest);
+        const Figure* peer = Find("Kernel", view, kPeerVariant);
+        if (ours && peer && peer->rate > 0) {
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%6.2fx", ours->rate / peer->rate);
+            out << ratio;
         }
         out << "\n";
     }

@@ -1,5 +1,6 @@
 // The console report of Google Benchmark followed by a table of the iteration rates: each kernel
-// against the scalar loop on the same view, each thread count against one thread.
+// against the scalar loop on the same view and the fastest kernel against the comparison loop,
+// each thread count against one thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,8 @@
 
 // The counter every benchmark here reports: escape iterations performed, as a rate.
 inline constexpr const char* kIterationsCounter = "iterations";
+// The variant name of the comparison loop among the kernels (Kernel/view/peer).
+inline constexpr const char* kPeerVariant = "peer";
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:

@@ -20,7 +20,7 @@ struct EscapeKernel {
     bool (*supported)();  // whether this processor and its operating system can run it
 };
 
-// The reference: IterateEscape per pixel.
+// One pixel at a time: the reference loop, with periodic orbits cut short (same results).
 void EscapeRunScalar(const EscapeParams& params, const ImageMapping& mapping, double y,
                      std::uint32_t first, std::uint32_t count, EscapeResult* out);
 

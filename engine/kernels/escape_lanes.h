@@ -12,12 +12,14 @@
 // One step's dependency chain is much longer than the time the processor needs to issue it, so
 // several independent vectors are kept in flight. A run of pixels goes through two phases:
 //  1. Short steps: groups of consecutive pixels start together and iterate for at most
-//     kShortSteps steps, until every lane has escaped. The loop stores each step's z and which
-//     lanes are still going, and each pixel's count and final z are looked up there afterwards,
-//     so no lane ever leaves the loop by itself. Most pixels of a typical view end here.
+//     kShortSteps steps (all of detail when it is at most kShortStepsMax), until every lane has
+//     escaped. The loop stores each step's z and counts each lane's steps, and each pixel's final
+//     z is looked up afterwards, so no lane ever leaves the loop by itself. Most pixels of a
+//     typical view end here.
 //  2. Long steps: the pixels still iterating fill the lanes one by one. The loop only notices that
-//     a lane escaped or reached detail; the event code, rare by now, writes its result and gives
-//     the lane the next pixel at once, so no lane idles while the others run on.
+//     a lane escaped, reached detail or came back to a state it had before (a periodic orbit); the
+//     event code, rare by now, writes its result and gives the lane the next pixel at once, so no
+//     lane idles while the others run on.
 // A lane that has finished keeps computing whatever it holds; its results are never read again.
 //
 // Everything sits in an anonymous namespace: each kernel source compiles its own copy with its own
@@ -57,8 +59,14 @@ namespace {
 constexpr std::uint32_t kRunPixels = 1024;
 // Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
-// Steps of the first phase.
-constexpr std::uint32_t kShortSteps = 24;
+// Steps of the first phase before the long phase takes over.
+constexpr std::uint32_t kShortSteps = 32;
+// Up to this detail the first phase does every step. Its record of z then takes up to
+// (kShortStepsMax + 1) * 16 bytes a lane on the stack, 25 KB for twelve lanes.
+constexpr std::uint32_t kShortStepsMax = 128;
+
+// A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
+constexpr double kNotAState = 8.0;
 
 // For each pattern of lane bits, a vector whose lanes are all ones where the bit is set.
 template <int kLanes>
@@ -192,6 +200,22 @@ struct Lanes {
         return Ops::NotWithin(rr, sq, row.four);
     }
 
+    // One step of every vector; returns the bits of the lanes outside the bailout now and, with
+    // kRepeats, of those whose z is bit for bit the saved one. kMasked: only the lanes of keep.
+    template <bool kRepeats, bool kMasked>
+    std::uint32_t StepAll(const RowConstants<Ops>& row, const double* savedRe, const double* savedIm,
+                          const Vec* keep) {
+        std::uint32_t bits = 0;
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) {
+            Vec ended = Step(v, row);
+            if (kRepeats) ended = Ops::Or(ended, Ops::SameBits(re[v], im[v], savedRe + v * kL, savedIm + v * kL));
+            if (kMasked) ended = Ops::And(ended, keep[v]);
+            bits |= Ops::Bits(ended) << (v * kL);
+        }
+        return bits;
+    }
+
     // Lane n takes over pixel `item` of the list. Every vector is blended, most with an empty
     // mask, since a branch on the lane's vector would be mispredicted half the time.
     void Take(int n, const PixelList& list, std::uint32_t item) {
@@ -212,7 +236,7 @@ struct Lanes {
 
 // Phase 1 over the pixels first .. first + count - 1 of the row: writes every pixel to out, and
 // keeps each one still iterating after `steps` steps in the list, in order, with its state then
-// (its result in out is written over later). `steps` is at most kShortSteps.
+// (its result in out is written over later). `steps` is at most kShortStepsMax.
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count,
                                   std::uint32_t steps, PixelList& list, EscapeResult* out) {
@@ -225,9 +249,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         double re[kN];
         double im[kN];
     };
-    StepRecord record[kShortSteps + 1];
-    std::uint32_t aliveAfter[kShortSteps];
-    const Vec one = Ops::Set1(1.0);
+    StepRecord record[kShortStepsMax + 1];
     const bool detailReached = steps == row.params.detail;
     std::uint32_t kept = 0;
     for (std::uint32_t at = 0; at < count; at += kN) {
@@ -244,6 +266,10 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         }
         // Detail 0 or outside the bailout: no step at all, count 0 and z the start point.
         const std::uint32_t started = steps == 0 ? 0u : LowBits(lanesUsed) & ~outsideAtStart;
+        // Each lane counts the steps it was still going at: all-ones lanes are -1 as integers.
+        Vec taken[kVectors];
+        QUORRALS_UNROLL
+        for (int v = 0; v < kVectors; ++v) taken[v] = Ops::Zero();
         std::uint32_t alive = started;
         std::uint32_t s = 0;
         while (alive != 0 && s < steps) {
@@ -251,30 +277,19 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
             ++s;
             QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
+                taken[v] = Ops::SubtractMask(taken[v], Ops::LanesOf((alive >> (v * kL)) & L::kVectorBits));
                 outside |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
                 Ops::Store(record[s].re + v * kL, lanes.re[v]);
                 Ops::Store(record[s].im + v * kL, lanes.im[v]);
             }
             alive &= ~outside;
-            aliveAfter[s - 1] = alive;
         }
-        // A lane that escaped on step c (counted from 1) was still going after steps 1 to c - 1,
-        // so one plus the number of those among the first s - 1 steps is c; for a lane still going
-        // after all s steps it is s, its count if detail is reached. A lane that never started: 0.
-        Vec c[kVectors];
+        std::uint64_t counts[kN];
         QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) c[v] = one;
-        for (std::uint32_t t = 0; t + 1 < s; ++t) {
-            QUORRALS_UNROLL
-            for (int v = 0; v < kVectors; ++v)
-                c[v] = Ops::Add(c[v], Ops::And(Ops::LanesOf((aliveAfter[t] >> (v * kL)) & L::kVectorBits), one));
-        }
-        double counts[kN];
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v)
-            Ops::Store(counts + v * kL, Ops::And(c[v], Ops::LanesOf((started >> (v * kL)) & L::kVectorBits)));
+        for (int v = 0; v < kVectors; ++v) Ops::StoreWords(counts + v * kL, taken[v]);
+        // A lane that escaped on step c has taken c steps and its z is the one after step c.
         for (std::uint32_t n = 0; n < lanesUsed; ++n) {
-            std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
+            const std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
             out[at + n] = {c, record[c].re[n], record[c].im[n]};
         }
         if (alive == 0 || detailReached) continue;
@@ -301,8 +316,18 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 }
 
 // Phase 2: the pixels of the list, each `stepsDone` steps into its iteration, fill the lanes one by
-// one until each escapes or reaches detail. The lane state lives in registers for the whole run,
-// so the event code is written out in the same function.
+// one until each escapes, reaches detail or is found periodic. The lane state lives in registers
+// for the whole run, so the event code is written out in the same function.
+//
+// Cycles: each lane compares its z bit for bit with a state saved from the same pixel (Brent's
+// way: the saved state is refreshed whenever the lane's count has doubled since it was saved). A
+// match after p steps means the orbit repeats with period p from there on: it never escapes, and
+// its z at detail is the one (detail - count) mod p steps ahead, so the lane runs just those steps
+// more. To keep the cost low on views that escape quickly, the comparison is made only on steps
+// that are multiples of kCheckEvery, states are saved only on such steps (so a saved state on the
+// cycle is met again on one of them, at the latest kCheckEvery periods later), and refreshes are
+// done at the next such event of any kind, or by an event of their own no sooner than
+// kRefreshGap steps after the last one.
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
                                  EscapeResult* out) {
@@ -311,21 +336,39 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     constexpr int kL = L::kL;
     constexpr int kN = L::kN;
     constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    constexpr std::uint64_t kCheckEvery = 8;
+    constexpr std::uint64_t kRefreshGap = 64;
+    const auto checked = [](std::uint64_t s) { return s % kCheckEvery == 0; };
+    // The first step at or after s on which states may be saved.
+    const auto refreshStep = [](std::uint64_t s) {
+        return s == kNever ? kNever : (s + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
+    };
     const std::uint64_t detail = row.params.detail;
 
     // Steps are counted from stepsDone, so that a lane's count is step - laneStart[lane].
     std::uint64_t step = stepsDone;
     std::uint64_t laneStart[kN];
+    std::uint64_t laneEnd[kN];    // the step at which the lane's result is that of detail
+    std::uint64_t laneSaved[kN];  // the step at which its saved state was taken
+    std::uint64_t laneRefresh[kN];  // the step from which its saved state is due to be replaced
     std::uint32_t laneItem[kN];
+    alignas(32) double savedRe[kN];
+    alignas(32) double savedIm[kN];
     const std::uint32_t lanesUsed = list.size < static_cast<std::uint32_t>(kN) ? list.size : kN;
     for (int n = 0; n < kN; ++n) {
         laneItem[n] = static_cast<std::uint32_t>(n);
         laneStart[n] = 0;
+        laneEnd[n] = detail;
+        laneSaved[n] = step;
+        laneRefresh[n] = 2 * step;
+        savedRe[n] = kNotAState;
+        savedIm[n] = 0.0;
     }
     std::uint32_t live = LowBits(lanesUsed);
     std::uint32_t next = lanesUsed;  // first pixel of the list not yet in a lane
-    // Lanes start in order, so the earliest to reach detail is always one of the first started.
     std::uint64_t nextDeadline = detail;
+    std::uint64_t nextRefresh = 2 * step;
+    std::uint64_t nextEvent = nextDeadline < refreshStep(nextRefresh) ? nextDeadline : refreshStep(nextRefresh);
 
     L lanes;
     lanes.Load(list, 0);
@@ -335,25 +378,25 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
 
     for (;;) {
         std::uint32_t finished = 0;
+        // The comparison with the saved states is made on every kCheckEvery-th step only.
         if (next < list.size) {
             // Every lane is live while pixels wait, so no mask is needed.
             do {
-                QUORRALS_UNROLL
-                for (int v = 0; v < kVectors; ++v) finished |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
+                finished = checked(step + 1) ? lanes.template StepAll<true, false>(row, savedRe, savedIm, keep)
+                                             : lanes.template StepAll<false, false>(row, savedRe, savedIm, keep);
                 ++step;
-            } while (finished == 0 && step != nextDeadline);
+            } while (finished == 0 && step != nextEvent);
         } else {
             do {
-                QUORRALS_UNROLL
-                for (int v = 0; v < kVectors; ++v)
-                    finished |= Ops::Bits(Ops::And(lanes.Step(v, row), keep[v])) << (v * kL);
+                finished = checked(step + 1) ? lanes.template StepAll<true, true>(row, savedRe, savedIm, keep)
+                                             : lanes.template StepAll<false, true>(row, savedRe, savedIm, keep);
                 ++step;
-            } while (finished == 0 && step != nextDeadline);
+            } while (finished == 0 && step != nextEvent);
         }
 
         if (step == nextDeadline) {
             for (int n = 0; n < kN; ++n)
-                if (((live >> n) & 1u) && laneStart[n] + detail == step) finished |= 1u << n;
+                if (((live >> n) & 1u) && laneEnd[n] == step) finished |= 1u << n;
         }
         double re[kN], im[kN];
         QUORRALS_UNROLL
@@ -361,20 +404,50 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             Ops::Store(re + v * kL, lanes.re[v]);
             Ops::Store(im + v * kL, lanes.im[v]);
         }
-        bool earliestGone = false;
+        const bool repeatsSeen = checked(step);
+        bool deadlinesMoved = false;
         bool retired = false;
+        std::uint32_t forget = 0;  // lanes whose saved state no longer counts
         for (; finished != 0; finished &= finished - 1) {
             int n = LowestBit(finished);
-            out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(step - laneStart[n]), re[n], im[n]};
-            earliestGone |= laneStart[n] + detail == nextDeadline;
+            const std::uint64_t count = step - laneStart[n];
+            deadlinesMoved |= laneEnd[n] == nextDeadline;
+            // On a step with the comparison, a lane neither outside nor at its end is periodic.
+            if (repeatsSeen && step != laneEnd[n] && re[n] * re[n] + im[n] * im[n] <= kBailout) {
+                // Periodic: run on to the z that detail steps would give.
+                std::uint64_t ahead = (detail - count) % (step - laneSaved[n]);
+                forget |= 1u << n;
+                laneSaved[n] = step;
+                if (ahead != 0) {
+                    laneEnd[n] = step + ahead;
+                    laneRefresh[n] = kNever;
+                    deadlinesMoved = true;
+                    continue;
+                }
+                laneEnd[n] = step;
+            }
+            const std::uint64_t resultCount = step == laneEnd[n] ? detail : count;
+            out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(resultCount), re[n], im[n]};
             if (next < list.size) {
                 std::uint32_t item = next++;
                 lanes.Take(n, list, item);
                 laneItem[n] = item;
                 laneStart[n] = step - stepsDone;
+                laneEnd[n] = laneStart[n] + detail;
+                laneRefresh[n] = step + stepsDone;
+                forget |= 1u << n;
+                if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
             } else {
                 live &= ~(1u << n);
                 retired = true;
+            }
+        }
+        // Whole vectors, so that the loop's loads of them need not wait for narrower stores.
+        if (forget != 0) {
+            QUORRALS_UNROLL
+            for (int v = 0; v < kVectors; ++v) {
+                const Vec m = Ops::LanesOf((forget >> (v * kL)) & L::kVectorBits);
+                Ops::Store(savedRe + v * kL, Ops::Blend(Ops::Load(savedRe + v * kL), Ops::Set1(kNotAState), m));
             }
         }
         if (retired) {
@@ -382,13 +455,32 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             for (int v = 0; v < kVectors; ++v) keep[v] = Ops::LanesOf((live >> (v * kL)) & L::kVectorBits);
         }
         if (live == 0) return;
-        if (earliestGone) {
+        if (deadlinesMoved) {
             nextDeadline = kNever;
-            for (int n = 0; n < kN; ++n) {
-                std::uint64_t end = laneStart[n] + detail;
-                if (((live >> n) & 1u) && end < nextDeadline) nextDeadline = end;
-            }
+            for (int n = 0; n < kN; ++n)
+                if (((live >> n) & 1u) && laneEnd[n] < nextDeadline) nextDeadline = laneEnd[n];
         }
+        if (step >= nextRefresh && checked(step)) {
+            std::uint32_t due = 0;
+            for (int n = 0; n < kN; ++n) due |= static_cast<std::uint32_t>(laneRefresh[n] <= step) << n;
+            due &= live;
+            QUORRALS_UNROLL
+            for (int v = 0; v < kVectors; ++v) {
+                const Vec m = Ops::LanesOf((due >> (v * kL)) & L::kVectorBits);
+                Ops::Store(savedRe + v * kL, Ops::Blend(Ops::Load(savedRe + v * kL), lanes.re[v], m));
+                Ops::Store(savedIm + v * kL, Ops::Blend(Ops::Load(savedIm + v * kL), lanes.im[v], m));
+            }
+            for (; due != 0; due &= due - 1) {
+                int n = LowestBit(due);
+                laneSaved[n] = step;
+                laneRefresh[n] = step + (step - laneStart[n]);
+            }
+            nextRefresh = kNever;
+            for (int n = 0; n < kN; ++n)
+                if (laneRefresh[n] < nextRefresh && ((live >> n) & 1u)) nextRefresh = laneRefresh[n];
+        }
+        const std::uint64_t refreshEvent = refreshStep(nextRefresh > step + kRefreshGap ? nextRefresh : step + kRefreshGap);
+        nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
     }
 }
 
@@ -396,7 +488,9 @@ template <class Ops, int kVectors, bool kOwnC>
 void IterateRun(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count, PixelList& list,
                 EscapeResult* out) {
     const std::uint32_t detail = row.params.detail;
-    const std::uint32_t shortSteps = detail < kShortSteps ? detail : kShortSteps;
+    // A small detail is done in the first phase alone: lanes waiting for the others in their group
+    // cost less than the long phase's event for every pixel.
+    const std::uint32_t shortSteps = detail <= kShortStepsMax ? detail : kShortSteps;
     ShortSteps<Ops, kVectors, kOwnC>(row, first, count, shortSteps, list, out);
     if (list.size != 0) LongSteps<Ops, kVectors, kOwnC>(row, list, shortSteps, out);
 }

@@ -26,6 +26,22 @@ struct Sse2Ops {
     static Vec TwiceAdd(Vec t, Vec c) { return _mm_add_pd(_mm_add_pd(t, t), c); }
     // !(rr + sq <= 4): "not less or equal" is also true for not-a-number.
     static Vec NotWithin(Vec rr, Vec sq, Vec four) { return _mm_cmpnle_pd(_mm_add_pd(rr, sq), four); }
+    // Lanes where re and im hold the bits of the saved ones: an integer comparison, so that -0.0
+    // and +0.0 differ, as they may in what follows. SSE2 compares 32-bit words, so a lane matches
+    // when all four of its words do.
+    static Vec SameBits(Vec re, Vec im, const double* savedRe, const double* savedIm) {
+        __m128i sameRe = _mm_cmpeq_epi32(_mm_castpd_si128(re), _mm_loadu_si128(reinterpret_cast<const __m128i*>(savedRe)));
+        __m128i sameIm = _mm_cmpeq_epi32(_mm_castpd_si128(im), _mm_loadu_si128(reinterpret_cast<const __m128i*>(savedIm)));
+        __m128i words = _mm_and_si128(sameRe, sameIm);
+        return _mm_castsi128_pd(_mm_and_si128(words, _mm_shuffle_epi32(words, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    // Adds 1 to the 64-bit integer lanes of n where m is all ones (-1).
+    static Vec SubtractMask(Vec n, Vec m) {
+        return _mm_castsi128_pd(_mm_sub_epi64(_mm_castpd_si128(n), _mm_castpd_si128(m)));
+    }
+    static void StoreWords(std::uint64_t* p, Vec v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_castpd_si128(v));
+    }
     static Vec And(Vec a, Vec b) { return _mm_and_pd(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm_or_pd(a, b); }
     static Vec AndNot(Vec a, Vec b) { return _mm_andnot_pd(a, b); }  // ~a & b

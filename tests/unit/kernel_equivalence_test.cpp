@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,16 @@ const KernelView kViews[] = {
     {"inside the cardioid", {-0.3, -0.1, -0.1, 0.1}, 37, 23, 2000, true, 0.0, 0.0},
     {"detail 0", {-5.0, 5.0, -5.0, 5.0}, 41, 29, 0, true, 0.0, 0.0},
     {"detail 1", kDefault, 61, 41, 1, true, 0.0, 0.0},
-    // Around the switch between the kernels' short and long phases.
+    // Short details, which the vector kernels' first phase does alone.
     {"detail 23", kDefault, 61, 41, 23, true, 0.0, 0.0},
     {"detail 24", kDefault, 61, 41, 24, true, 0.0, 0.0},
     {"detail 25", kDefault, 61, 41, 25, true, 0.0, 0.0},
     {"julia detail 25", {-1.5, 1.5, -1.0, 1.0}, 61, 41, 25, false, -0.8, 0.156},
+    // Around the largest detail the kernels' short phase does alone.
+    {"detail 50", kDefault, 61, 41, 50, true, 0.0, 0.0},
+    {"detail 128", kDefault, 61, 41, 128, true, 0.0, 0.0},
+    {"detail 129", kDefault, 61, 41, 129, true, 0.0, 0.0},
+    {"julia detail 128", {-1.5, 1.5, -1.0, 1.0}, 61, 41, 128, false, -0.8, 0.156},
     {"start outside the bailout", {-5.0, 5.0, -5.0, 5.0}, 77, 51, 200, true, 0.0, 0.0},
     {"bailout edge", {-2.0, 2.0, -2.0, 2.0}, 64, 64, 300, true, 0.0, 0.0},
     {"far out", {1e300, 2e300, -1e300, 1e300}, 13, 7, 200, true, 0.0, 0.0},
@@ -73,6 +79,28 @@ const KernelView kViews[] = {
     {"detail near the limit", {0.48, 0.6, -0.3, 0.3}, 31, 5, 0xFFFFFFFFu, true, 0.0, 0.0},
 };
 
+// Views full of orbits that become periodic bit for bit, and of orbits that come close to it but
+// escape after thousands of steps or converge too slowly to repeat: the kernels' shortcut for
+// periodic orbits must give exactly the reference's count and final z.
+const KernelView kPeriodicViews[] = {
+    {"cardioid, detail 100000", {-0.3, -0.1, -0.1, 0.1}, 16, 12, 100000, true, 0.0, 0.0},
+    {"period-2 bulb and its edge", Around(-1.0, 0.0, 0.6, 0.4), 24, 16, 20000, true, 0.0, 0.0},
+    {"period-3 bulb", Around(-0.1225, 0.7449, 0.1, 0.08), 24, 16, 20000, true, 0.0, 0.0},
+    {"period-4 bulb", Around(-1.3107, 0.0, 0.05, 0.04), 24, 16, 20000, true, 0.0, 0.0},
+    {"small bulbs near the edge", Around(-0.7454, 0.1130, 2e-3, 1.5e-3), 24, 16, 20000, true, 0.0, 0.0},
+    {"julia, attracting 3-cycle", {-1.5, 1.5, -1.0, 1.0}, 30, 20, 10000, false, -0.123, 0.745},
+    {"julia, attracting 2-cycle", {-1.8, 1.8, -1.0, 1.0}, 30, 20, 10001, false, -1.0, 0.0},
+    // Parabolic points: orbits near them crawl towards the cycle or away from it.
+    {"cardioid cusp", Around(0.25, 0.0, 4e-3, 3e-3), 16, 12, 50000, true, 0.0, 0.0},
+    {"neck of the period-2 bulb", Around(-0.75, 0.0, 4e-3, 3e-3), 16, 12, 50000, true, 0.0, 0.0},
+    {"julia near a parabolic constant", {-1.5, 1.5, -1.0, 1.0}, 30, 20, 20000, false, -0.8, 0.156},
+    // Row 0 is y = -0.0 (0 * dy < 0 plus y1 = -0.0) and so is c.im: on the real axis the fixed
+    // point is negative, so im flips between -0.0 and +0.0 while re stays put. An odd and an even
+    // detail tell the two signs apart.
+    {"negative zero orbit, odd detail", {-0.6, -0.2, -0.0, -0.5}, 12, 3, 10001, true, 0.0, -0.0},
+    {"negative zero orbit, even detail", {-0.6, -0.2, -0.0, -0.5}, 12, 3, 10000, true, 0.0, -0.0},
+};
+
 EscapeParams ParamsOf(const KernelView& view) {
     return {view.usePoint, view.constantReal, view.constantImag, view.detail};
 }
@@ -89,8 +117,17 @@ ExplorerSettings SettingsOf(const KernelView& view) {
     return settings;
 }
 
+// A kernel as a test parameter. It prints as its name, which CTest then puts into the names of the
+// tests (Kernels/EachKernel.Test/avx2) in place of the parameter's index.
+struct KernelParam {
+    const EscapeKernel* kernel;
+    const EscapeKernel& operator*() const { return *kernel; }
+    const EscapeKernel* operator->() const { return kernel; }
+    friend void PrintTo(const KernelParam& param, std::ostream* os) { *os << param.kernel->name; }
+};
+
 // Kernels this processor runs; a kernel built but not runnable here is reported as skipped.
-class EachKernel : public testing::TestWithParam<const EscapeKernel*> {
+class EachKernel : public testing::TestWithParam<KernelParam> {
 protected:
     void SetUp() override {
         if (!GetParam()->supported())
@@ -98,9 +135,9 @@ protected:
     }
 };
 
-std::vector<const EscapeKernel*> AllKernels() {
-    std::vector<const EscapeKernel*> kernels;
-    for (const EscapeKernel& kernel : BuiltEscapeKernels()) kernels.push_back(&kernel);
+std::vector<KernelParam> AllKernels() {
+    std::vector<KernelParam> kernels;
+    for (const EscapeKernel& kernel : BuiltEscapeKernels()) kernels.push_back({&kernel});
     return kernels;
 }
 
@@ -113,20 +150,64 @@ std::vector<const EscapeKernel*> AllKernels() {
            << actual.count << " z (" << actual.re << ", " << actual.im << ")";
 }
 
+// Every pixel of the view through the kernel, row by row, against the reference loop.
+void ExpectReferenceResults(const EscapeKernel& kernel, const KernelView& view) {
+    const EscapeParams params = ParamsOf(view);
+    const ImageMapping mapping(view.bounds, view.width, view.height);
+    std::vector<EscapeResult> row(view.width);
+    int failures = 0;
+    for (std::uint32_t j = 0; j < view.height && failures < 5; ++j) {
+        const double y = mapping.Y(j);
+        kernel.run(params, mapping, y, 0, view.width, row.data());
+        for (std::uint32_t k = 0; k < view.width && failures < 5; ++k) {
+            auto same = SameResult(IterateEscape(params, mapping.X(k), y), row[k]);
+            if (!same) ++failures;
+            EXPECT_TRUE(same) << kernel.name << ", view \"" << view.name << "\", pixel (" << k << ", " << j << ")";
+        }
+    }
+}
+
 TEST_P(EachKernel, GivesTheReferenceCountAndFinalZForEveryPixel) {
+    for (const KernelView& view : kViews) ExpectReferenceResults(*GetParam(), view);
+}
+
+TEST_P(EachKernel, GivesTheReferenceResultsOfPeriodicOrbits) {
+    for (const KernelView& view : kPeriodicViews) ExpectReferenceResults(*GetParam(), view);
+}
+
+// Far beyond what the reference loop can run: a point whose reference z repeats after p steps
+// by detail 5000 has at any detail D the z of 5000 + (D - 5000) mod p, and counts as inside.
+TEST_P(EachKernel, FollowsPeriodicOrbitsToTheLargestDetail) {
     const EscapeKernel& kernel = *GetParam();
-    for (const KernelView& view : kViews) {
-        const EscapeParams params = ParamsOf(view);
+    constexpr std::uint32_t kSettled = 5000;
+    constexpr std::uint32_t kMaxPeriod = 64;
+    const KernelView views[] = {
+        {"cardioid", {-0.3, -0.1, -0.1, 0.1}, 7, 5, 0xFFFFFFFFu, true, 0.0, 0.0},
+        {"period-2 bulb", Around(-1.0, 0.0, 0.2, 0.2), 7, 5, 0xFFFFFFFEu, true, 0.0, 0.0},
+        {"period-3 bulb", Around(-0.1226, 0.7449, 0.02, 0.02), 7, 5, 0xFFFFFFFFu, true, 0.0, 0.0},
+        {"negative zero orbit", {-0.6, -0.2, -0.0, -0.5}, 7, 1, 0xFFFFFFFFu, true, 0.0, -0.0},
+    };
+    for (const KernelView& view : views) {
         const ImageMapping mapping(view.bounds, view.width, view.height);
+        EscapeParams params = ParamsOf(view);
         std::vector<EscapeResult> row(view.width);
-        int failures = 0;
-        for (std::uint32_t j = 0; j < view.height && failures < 5; ++j) {
+        for (std::uint32_t j = 0; j < view.height; ++j) {
             const double y = mapping.Y(j);
             kernel.run(params, mapping, y, 0, view.width, row.data());
-            for (std::uint32_t k = 0; k < view.width && failures < 5; ++k) {
-                auto same = SameResult(IterateEscape(params, mapping.X(k), y), row[k]);
-                if (!same) ++failures;
-                EXPECT_TRUE(same) << kernel.name << ", view \"" << view.name << "\", pixel (" << k << ", " << j << ")";
+            for (std::uint32_t k = 0; k < view.width; ++k) {
+                const double x = mapping.X(k);
+                std::vector<EscapeResult> settled;
+                for (std::uint32_t d = kSettled; d <= kSettled + kMaxPeriod; ++d)
+                    settled.push_back(IterateEscape(EscapeParams{view.usePoint, view.constantReal, view.constantImag, d}, x, y));
+                std::uint32_t period = 1;
+                while (period <= kMaxPeriod && !SameResult({settled[0].count + period, settled[0].re, settled[0].im},
+                                                           settled[period]))
+                    ++period;
+                ASSERT_LE(period, kMaxPeriod) << view.name << ": pixel (" << k << ", " << j << ") is not periodic by "
+                                              << kSettled << " steps";
+                const EscapeResult& last = settled[(view.detail - kSettled) % period];
+                EXPECT_TRUE(SameResult({view.detail, last.re, last.im}, row[k]))
+                    << kernel.name << ", view \"" << view.name << "\", pixel (" << k << ", " << j << ")";
             }
         }
     }
@@ -185,8 +266,7 @@ TEST_P(EachKernel, ComputeImageDrawsTheReferencePicture) {
     ChooseEscapeKernel(previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(AllKernels()),
-                         [](const testing::TestParamInfo<const EscapeKernel*>& info) { return std::string(info.param->name); });
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(AllKernels()));
 
 TEST(KernelChoice, NamesPickKernelsTheProcessorRuns) {
     const EscapeKernel& fastest = KernelForSetting(nullptr);
