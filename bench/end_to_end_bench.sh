@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # One core from outside, colouring and file included: quorrals-render --threads 1 with the fastest
-# kernel against --kernel scalar (the plain loop with plain colouring), pinned to one processor,
-# on the benchmark's default, deep and Julia views, writing PNG to a RAM disk. Each figure is the
-# least of REPEATS runs (5 by default), the two kernels taken in turns.
-#   bench/end_to_end_bench.sh [RENDERER]     (default build/native/bin/quorrals-render)
+# kernel against --kernel scalar, pinned to one processor, on the benchmark's default, deep and Julia
+# views, writing PNG to a RAM disk. Each figure is the least of REPEATS runs (5 by default), the two
+# taken in turns. The scalar kernel cuts periodic orbits short; for the plain loop with plain
+# colouring, name a build without that (an older one) as PLAIN_RENDERER.
+#   bench/end_to_end_bench.sh [RENDERER [PLAIN_RENDERER]]     (default build/native/bin/quorrals-render)
 # SCALE (default 2) multiplies the views' sizes, so that the program's start counts for little.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 renderer=${1:-$here/build/native/bin/quorrals-render}
+plain_renderer=${2:-$renderer}
 repeats=${REPEATS:-5}
 scale=${SCALE:-2}
 parent=/tmp
@@ -24,13 +26,13 @@ declare -A views=(
   [julia]="--julia --constant -0.8,0.156 --view -1.5,1.5,-1,1 --size $((600 * scale))x$((400 * scale)) --detail 500"
 )
 
-# seconds KERNEL ARGS...: one run's wall time.
+# seconds RENDERER KERNEL ARGS...: one run's wall time.
 seconds() {
-  local kernel=$1
-  shift
+  local program=$1 kernel=$2
+  shift 2
   local start end
   start=$(date +%s.%N)
-  taskset -c "$core" "$renderer" --threads 1 --kernel "$kernel" "$@" -o "$work/picture.png" >/dev/null
+  taskset -c "$core" "$program" --threads 1 --kernel "$kernel" "$@" -o "$work/picture.png" >/dev/null
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
@@ -41,11 +43,11 @@ for view in default deep julia; do
   read -r -a args <<<"${views[$view]}"
   plain=() fast=()
   for _ in $(seq 1 "$repeats"); do
-    plain+=("$(seconds scalar "${args[@]}")")
-    fast+=("$(seconds "$fastest" "${args[@]}")")
+    plain+=("$(seconds "$plain_renderer" scalar "${args[@]}")")
+    fast+=("$(seconds "$renderer" "$fastest" "${args[@]}")")
   done
   a=$(printf '%s\n' "${plain[@]}" | least)
   b=$(printf '%s\n' "${fast[@]}" | least)
   printf '%-8s %9ss %9ss %7sx\n' "$view" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')"
 done
-echo "(one thread on processor $core, PNG files in $parent, least of $repeats runs, sizes x$scale; load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "(scalar: $plain_renderer; one thread on processor $core, PNG files in $parent, least of $repeats runs, sizes x$scale; load $(cut -d' ' -f1-3 /proc/loadavg))"
