@@ -3,8 +3,8 @@
 #  - a gigapixel PNG (40000x26667) of the default view: peak memory, and wall time against the same
 #    picture written as BMP to a RAM disk;
 #  - --samples 3 against --samples 1 on the same view;
-#  - quorrals-render-mpi with 4 ranks of 3 threads against 1 rank of 3 threads on a deep view,
-#    and whether both files are the same bytes.
+#  - quorrals-render-mpi with 4 ranks of 3 threads against 1 rank of 3 threads on a deep view
+#    (2e-22 high, beyond double precision), and whether both files are the same bytes.
 #   bench/poster_bench.sh [BIN_DIR]      (default build/native/bin)
 # GIGA=WxH picks another poster size; REPEATS (default 1) the runs of each, the least time kept.
 set -euo pipefail
@@ -51,11 +51,11 @@ printf '  --samples 1 %7ss\n  --samples 3 %7ss   %s\n' "$one" "$three" "$(ratio 
 if [ -x "$bin/quorrals-render-mpi" ] && command -v mpirun >/dev/null; then
   mpi=(mpirun --oversubscribe --bind-to none)
   [ "$(id -u)" -eq 0 ] && mpi+=(--allow-run-as-root)
-  deep=(--view -0.7436447,-0.7436437,0.1318252,0.13182587 --detail 50000 --size 1200x800 --threads 3)
+  deep=(--center -0.7436438870371587047521985,0.1318259042053125557739 --radius 1e-22 --detail 50000 --size 800x534 --threads 3)
   read -r single _ < <(measure "${mpi[@]}" -n 1 "$bin/quorrals-render-mpi" "${deep[@]}" -o "$work/one.png")
   read -r four _ < <(measure "${mpi[@]}" -n 4 "$bin/quorrals-render-mpi" "${deep[@]}" -o "$work/four.png")
   same=different
   cmp -s "$work/one.png" "$work/four.png" && same=identical
-  echo "MPI, deep view 1200x800 detail 50000, 3 threads a rank:"
+  echo "MPI, a view 2e-22 high in seahorse valley, 800x534, detail 50000, 3 threads a rank:"
   printf '  1 rank  %7ss\n  4 ranks %7ss   %s faster, files %s\n' "$single" "$four" "$(ratio "$single" "$four")" "$same"
 fi
