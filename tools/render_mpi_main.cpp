@@ -5,6 +5,7 @@
 // fails tells rank 0, which removes its temporary file, names the failure and ends the job.
 #include <mpi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,12 @@
 namespace {
 
 constexpr int kStripTag = 1;
+
+// Strips a rank holds at once: four times what one process needs, since a rank waits for the
+// others' strips, which rank 0 writes in file order, and so should not run out of work meanwhile.
+unsigned LookAhead(const RowPool& pool, std::uint32_t ownStrips) {
+    return std::min<unsigned>(ownStrips, 4 * StripSlotCount(pool, ownStrips));
+}
 
 // What goes before a strip's bytes in its message.
 struct StripHeader {
@@ -64,7 +71,7 @@ private:
         if (own == 0) return "";
         std::vector<std::unique_ptr<StripEncoder>> slots;
         std::string problem;
-        const unsigned slotCount = StripSlotCount(pool, own);
+        const unsigned slotCount = LookAhead(pool, own);
         for (unsigned i = 0; i < slotCount && problem.empty(); ++i) {
             slots.push_back(std::make_unique<StripEncoder>(shape));
             if (!slots.back()->Prepare()) problem = "not enough memory for the strips of a picture";
@@ -137,7 +144,7 @@ private:
         StripFileWriter writer(shape, file);
         if (!writer.Begin()) return file.WriteProblem();
         std::vector<std::unique_ptr<StripEncoder>> slots;
-        const unsigned slotCount = own == 0 ? 0 : StripSlotCount(pool, own);
+        const unsigned slotCount = own == 0 ? 0 : LookAhead(pool, own);
         for (unsigned i = 0; i < slotCount; ++i) {
             slots.push_back(std::make_unique<StripEncoder>(shape));
             if (!slots.back()->Prepare()) return "not enough memory to write '" + path + "'";
