@@ -3,6 +3,7 @@
 # the comparison loop, one core end to end, the renderer writing PNG with one thread and with all,
 # posters, samples and MPI, and the explorer under Wine with one thread and with all.
 #   bench/speed.sh        (after ./test.sh, or the native and windows presets built)
+# Takes about three minutes; every part prints the machine's load or its conditions with it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$here/build/native/bin
@@ -10,10 +11,12 @@ core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 
 echo "== the kernels, one core (useful iterations a second)"
 taskset -c "$core" "$bin/quorrals-bench" --benchmark_filter=Kernel --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true 2>/dev/null | sed -n '/^[A-Za-z].*ratio\|^view\|^ *[a-z]* .*x/,$p'
+  --benchmark_report_aggregates_only=true --benchmark_color=false 2>/dev/null | sed -n '/^Useful/,$p'
 echo
 echo "== one core end to end"
-"$here/bench/end_to_end_bench.sh" "$bin/quorrals-render"
+# PLAIN_RENDERER: a build whose scalar kernel is the plain loop (one from before periodic orbits
+# were cut short), to compare with.
+"$here/bench/end_to_end_bench.sh" "$bin/quorrals-render" "${PLAIN_RENDERER:-$bin/quorrals-render}"
 echo
 echo "== the renderer writing pictures"
 "$here/bench/render_png_bench.sh" "$bin/quorrals-render"
