@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # One core from outside, colouring and file included: quorrals-render --threads 1 with the fastest
 # kernel against --kernel scalar, pinned to one processor, on the benchmark's default, deep and Julia
-# views, writing PNG to a RAM disk. Each figure is the least of REPEATS runs (5 by default), the two
+# views, writing the file to a RAM disk. Each figure is the least of REPEATS runs (5 by default), the two
 # taken in turns. The scalar kernel cuts periodic orbits short; for the plain loop with plain
 # colouring, name a build without that (an older one) as PLAIN_RENDERER.
 #   bench/end_to_end_bench.sh [RENDERER [PLAIN_RENDERER]]     (default build/native/bin/quorrals-render)
-# SCALE (default 2) multiplies the views' sizes, so that the program's start counts for little.
+# SCALE (default 2) multiplies the views' sizes, so that the program's start counts for little;
+# FORMAT (png or bmp, default png) picks the file.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +14,7 @@ renderer=${1:-$here/build/native/bin/quorrals-render}
 plain_renderer=${2:-$renderer}
 repeats=${REPEATS:-5}
 scale=${SCALE:-2}
+format=${FORMAT:-png}
 parent=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && parent=/dev/shm
 work=$(mktemp -d -p "$parent")
@@ -32,7 +34,7 @@ seconds() {
   shift 2
   local start end
   start=$(date +%s.%N)
-  taskset -c "$core" "$program" --threads 1 --kernel "$kernel" "$@" -o "$work/picture.png" >/dev/null
+  taskset -c "$core" "$program" --threads 1 --kernel "$kernel" "$@" -o "$work/picture.$format" >/dev/null
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
@@ -50,4 +52,4 @@ for view in default deep julia; do
   b=$(printf '%s\n' "${fast[@]}" | least)
   printf '%-8s %9ss %9ss %7sx\n' "$view" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')"
 done
-echo "(scalar: $plain_renderer; one thread on processor $core, PNG files in $parent, least of $repeats runs, sizes x$scale; load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "(scalar: $plain_renderer; one thread on processor $core, $format files in $parent, least of $repeats runs, sizes x$scale; load $(cut -d' ' -f1-3 /proc/loadavg))"
