@@ -20,18 +20,8 @@ trap 'rm -rf "$work"' EXIT
 repeats=${REPEATS:-1}
 giga=${GIGA:-40000x26667}
 
-# The least seconds and the peak resident kilobytes of REPEATS runs: "SECONDS KB".
-measure() {
-  local best=""
-  for _ in $(seq 1 "$repeats"); do
-    "$timer" -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $* ($(cat "$work/err.txt"))" >&2
-      exit 1
-    }
-    best=$(awk -v best="$best" '{ if (best == "" || $1 < substr(best, 1, index(best, " ") - 1) + 0) print $1, $2; else print best }' "$work/time.txt")
-  done
-  echo "$best"
-}
+# shellcheck source=bench/measure.sh
+source "$here/bench/measure.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }'; }
 
 read -r png_time png_peak < <(measure "$bin/quorrals-render" --size "$giga" -o "$work/giga.png")

@@ -25,25 +25,8 @@ trap 'rm -rf "$work"' EXIT
 
 repeats=${REPEATS:-3}
 
-# The least seconds and peak resident kilobytes of REPEATS runs: "SECONDS KB". On a shared machine
-# the least time is the one least disturbed by other programs.
-measure() {
-  local best=""
-  for _ in $(seq 1 "$repeats"); do
-    # GNU time's seconds have two decimals: the wall time is taken to the millisecond here.
-    local start end
-    start=$(date +%s%N)
-    "$timer" -f '%M' -o "$work/memory.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $* ($(cat "$work/err.txt"))" >&2
-      exit 1
-    }
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000000 )) $(cat "$work/memory.txt")" |
-      awk '{ printf "%.3f %s\n", $1 / 1000, $2 }' >"$work/time.txt"
-    best=$(awk -v best="$best" '{ if (best == "" || $1 < substr(best, 1, index(best, " ") - 1) + 0) print $1, $2; else print best }' "$work/time.txt")
-  done
-  echo "$best"
-}
+# shellcheck source=bench/measure.sh
+source "$here/bench/measure.sh"
 
 # The first processor for the single-thread runs, so that they do not wander.
 one_core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
