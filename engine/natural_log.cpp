@@ -169,11 +169,11 @@ double AccurateLog(std::uint64_t bits, int scale) {
 // x = 2^e m, m = M 2^-52 in [1, 2); i, the top 10 bits of m's fraction, selects r = k/2048 with
 // |m r - 1| < 2^-10 over the interval. From i >= kHalfStart on the table holds log of 2r and e is
 // raised by 1, so that x just below 1 reduces to 2r = 1 and log x = log1p(z) is never a
-// difference of large terms. Subtracting kReductionOffset from x's bits does both at once: the
-// exponent field becomes e (raised for i >= kHalfStart, by the borrow below it) and the index
-// field j = (i - kHalfStart) mod 1024, the table's order. z = m r - 1 = (M k - 2^63) 2^-63 is
-// formed exactly in integers: the difference is below 2^53. Then log x = e ln2_hi + L_hi (exact:
-// multiples of 2^-42 below 2^10) + e ln2_lo + L_lo (within 2^-84) + log1p(z).
+// difference of large terms. Subtracting kReductionOffset from x's bits leaves that exponent in
+// the exponent field: e + 1 from i >= kHalfStart on, e below, where the fraction borrows from it.
+// z = m r - 1 = (M k - 2^63) 2^-63 is formed exactly in integers: the difference is below 2^53.
+// Then log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10) + e ln2_lo + L_lo (within
+// 2^-84) + log1p(z).
 
 constexpr std::uint64_t kReductionOffset = kOneBits - (std::uint64_t{1} << 52) + (std::uint64_t{kHalfStart} << 42);
 
@@ -184,9 +184,8 @@ struct Reduction {
 };
 
 Reduction Reduce(std::uint64_t bits, int scale) {
-    const std::uint64_t shifted = bits - kReductionOffset;
-    const int index = static_cast<int>((shifted >> 42) & 0x3FFu);
-    const int exponent = static_cast<int>(static_cast<std::int64_t>(shifted) >> 52) - scale;
+    const int index = static_cast<int>((bits >> 42) & 0x3FFu);
+    const int exponent = static_cast<int>(static_cast<std::int64_t>(bits - kReductionOffset) >> 52) - scale;
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
     // m k < 2^64; the difference from 2^63 is a small signed number.
     return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>(m * kNaturalLogFactor[index] - kOneAt63)};

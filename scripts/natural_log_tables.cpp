@@ -80,19 +80,15 @@ int BestFactor(int i) {
     return best;
 }
 
-// The table is ordered by j = (i - kHalfStart) mod 1024, the index that subtracting
-// kReductionOffset from a double's bits leaves in bits 42..51, with the exponent raised by 1
-// for i >= kHalfStart.
 void PrintFastTable() {
     std::printf("inline constexpr int kHalfStart = %d;\n\n", kHalfStart);
     std::printf("// {-log r' rounded to a multiple of 2^-42, the rest}: r = k / 2048 and r' = r below kHalfStart,\n");
-    std::printf("// 2r from there; entry j is interval (j + kHalfStart) mod %d.\n", kIntervals);
+    std::printf("// 2r from there.\n");
     std::printf("inline constexpr NaturalLogEntry kNaturalLogTable[%d] = {\n", kIntervals);
     int factors[kIntervals];
-    for (int j = 0; j < kIntervals; ++j) {
-        const int i = (j + kHalfStart) % kIntervals;
+    for (int i = 0; i < kIntervals; ++i) {
         int k = BestFactor(i);
-        factors[j] = k;
+        factors[i] = k;
         double z = MaxReduced(i, k);
         if (!(z < kReducedBound)) Fail("|z| reaches 2^-10", i);
         Mp l;
@@ -110,7 +106,7 @@ void PrintFastTable() {
     std::printf("};\n\n");
     std::printf("// k of each entry.\n");
     std::printf("inline constexpr std::uint64_t kNaturalLogFactor[%d] = {", kIntervals);
-    for (int j = 0; j < kIntervals; ++j) std::printf("%s%d,", j % 16 == 0 ? "\n    " : " ", factors[j]);
+    for (int i = 0; i < kIntervals; ++i) std::printf("%s%d,", i % 16 == 0 ? "\n    " : " ", factors[i]);
     std::printf("\n};\n\n");
 }
 
