@@ -187,8 +187,9 @@ Reduction Reduce(std::uint64_t bits, int scale) {
     const int index = static_cast<int>((bits >> 42) & 0x3FFu);
     const int exponent = static_cast<int>(static_cast<std::int64_t>(bits - kReductionOffset) >> 52) - scale;
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
-    // m k < 2^64; the difference from 2^63 is a small signed number.
-    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>(m * kNaturalLogFactor[index] - kOneAt63)};
+    // m k < 2^64; the difference from 2^63 is a small signed number, and flipping the top bit
+    // subtracts 2^63 modulo 2^64.
+    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>((m * kNaturalLogFactor[index]) ^ kOneAt63)};
 }
 
 constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, -1/6, 1/7, -1/8
@@ -295,7 +296,8 @@ double LogOfSpecial(double x) {
     return LogOfPositive(std::bit_cast<std::uint64_t>(x * 0x1p54), 54);
 }
 
-bool IsPositiveNormal(std::uint64_t bits) { return bits - kMinNormalBits < kInfinityBits - kMinNormalBits; }
+// The sign and exponent fields together from 1 to 0x7FE.
+bool IsPositiveNormal(std::uint64_t bits) { return (bits >> 52) - 1 < 0x7FEu; }
 
 }  // namespace
 
