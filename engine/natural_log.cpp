@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
-constexpr std::uint64_t kMinNormalBits = 0x0010000000000000u;
-constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000u;
 constexpr std::uint64_t kSignBit = 0x8000000000000000u;
 constexpr std::uint64_t kOneAt63 = std::uint64_t{1} << 63;  // m r = 1 in the reduction
 
@@ -249,11 +247,12 @@ double CarefulLog(std::uint64_t bits, int scale) {
 // and within 2^-45.5 z^2 as z goes to 0. The polynomial works on z 2^63 with coefficients
 // scaled to match: products and sums of numbers scaled by powers of 2 round alike, so its result
 // is the one the plain formula gives, only sooner. Forming z^2, Q's two halves, their products
-// and sum, and its addition to the rest err by at most 5 2^-54 z^2 <= 2^-71.7; the other roundings
-// stay below 2^-80. Absolute errors all: hi + lo is within 2^-65.5 of log x, and the test's own
-// roundings of lo -/+ margin (2^-53 |lo|, below 2^-74) leave it inside the constant margin
-// 2^-65. Where |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes
-// on; below, more do, most of them near x = 1.
+// and their sum err by at most 4.1 2^-54 z^2 <= 2^-71.9; the other roundings stay below 2^-80.
+// Absolute errors all: hi + l + tLo + z^2 Q(z) is within 2^-65.5 of log x. The test gathers
+// lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l, three roundings of 2^-53 |lo| < 2^-74 or
+// less (the first far less), which leave it inside the constant margin 2^-65. Where
+// |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes on; below,
+// more do, most of them near x = 1.
 
 constexpr double kQuickMargin = 0x1p-65;
 // The coefficients for z 2^63: Q's times 2^-126, 2^-189, 2^-252, 2^-315.

@@ -1112,7 +1112,7 @@ inline constexpr std::uint64_t kNaturalLogFactor[1024] = {
     1032, 1031, 1031, 1030, 1030, 1029, 1029, 1028, 1028, 1027, 1027, 1026, 1026, 1025, 1025, 1024,
 };
 
-// The quick path's (log1p(z) - z) / z^2 for |z| <= 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.
+// The quick path's (log1p(z) - z) / z^2 for |z| <= h = 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.
 inline constexpr double kQuickC0 = -0x1.ffffffffffeabp-2;
 inline constexpr double kQuickC1 = 0x1.5555555555555p-2;
 inline constexpr double kQuickC2 = -0x1.00000aaaaaaabp-2;

@@ -129,7 +129,7 @@ void PrintQuickPolynomial() {
     mpfr_set_d(t.v, -0.25, MPFR_RNDN);
     mpfr_sub(t.v, t.v, c.v, MPFR_RNDN);
     c2 = mpfr_get_d(t.v, MPFR_RNDN);
-    std::printf("// The quick path's (log1p(z) - z) / z^2 for |z| <= 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.\n");
+    std::printf("// The quick path's (log1p(z) - z) / z^2 for |z| <= h = 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.\n");
     std::printf("inline constexpr double kQuickC0 = %a;\n", c0);
     std::printf("inline constexpr double kQuickC1 = %a;\n", 1.0 / 3.0);
     std::printf("inline constexpr double kQuickC2 = %a;\n", c2);
