@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
-constexpr std::uint64_t kMinNormalBits = 0x0010000000000000u;
-constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000u;
 constexpr std::uint64_t kSignBit = 0x8000000000000000u;
 constexpr std::uint64_t kOneAt63 = std::uint64_t{1} << 63;  // m r = 1 in the reduction
 
@@ -169,9 +167,13 @@ double AccurateLog(std::uint64_t bits, int scale) {
 // x = 2^e m, m = M 2^-52 in [1, 2); i, the top 10 bits of m's fraction, selects r = k/2048 with
 // |m r - 1| < 2^-10 over the interval. From i >= kHalfStart on the table holds log of 2r and e is
 // raised by 1, so that x just below 1 reduces to 2r = 1 and log x = log1p(z) is never a
-// difference of large terms. z = m r - 1 = (M k - 2^63) 2^-63 is formed exactly in integers: the
-// difference is below 2^53. Then log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10)
-// + e ln2_lo + L_lo (within 2^-84) + log1p(z).
+// difference of large terms. Subtracting kReductionOffset from x's bits leaves that exponent in
+// the exponent field: e + 1 from i >= kHalfStart on, e below, where the fraction borrows from it.
+// z = m r - 1 = (M k - 2^63) 2^-63 is formed exactly in integers: the difference is below 2^53.
+// Then log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10) + e ln2_lo + L_lo (within
+// 2^-84) + log1p(z).
+
+constexpr std::uint64_t kReductionOffset = kOneBits - (std::uint64_t{1} << 52) + (std::uint64_t{kHalfStart} << 42);
 
 struct Reduction {
     int exponent;
@@ -181,11 +183,11 @@ struct Reduction {
 
 Reduction Reduce(std::uint64_t bits, int scale) {
     const int index = static_cast<int>((bits >> 42) & 0x3FFu);
-    const int exponent = static_cast<int>(bits >> 52) - 1023 - scale + (index >= kHalfStart ? 1 : 0);
-    const NaturalLogEntry& entry = kNaturalLogTable[index];
+    const int exponent = static_cast<int>(static_cast<std::int64_t>(bits - kReductionOffset) >> 52) - scale;
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
-    // m k < 2^64; the difference from 2^63 is a small signed number.
-    return {exponent, &entry, static_cast<std::int64_t>(m * entry.k - kOneAt63)};
+    // m k < 2^64; the difference from 2^63 is a small signed number, and flipping the top bit
+    // subtracts 2^63 modulo 2^64.
+    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>((m * kNaturalLogFactor[index]) ^ kOneAt63)};
 }
 
 constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, -1/6, 1/7, -1/8
@@ -239,23 +241,25 @@ double CarefulLog(std::uint64_t bits, int scale) {
 // ---- The quick path ---------------------------------------------------------------------------
 //
 // log x = e ln2_hi + L_hi + z (the sum hi + l exactly, by the cheap two-sum) + e ln2_lo + L_lo
-// + z^2 Q(z), Q the Taylor series of (log1p(z) - z) / z^2 to z^4 (truncation below 2^-72.8), as
-// z^2 (-1/2 + z/3) + z^4 (-1/4 + z/5 - z^2/6). The polynomial works on z 2^63 with coefficients
+// + z^2 Q(z), Q = kQuickC0 + kQuickC1 z + kQuickC2 z^2 + kQuickC3 z^3 the series of
+// (log1p(z) - z) / z^2 to z^4 with that term economized over |z| <= 2^-10 (see the generator):
+// z^2 Q(z) is within z^2 (2^-40/48 + |z|^5/7 / (1 - |z|)) <= 2^-65.58 + 2^-72.8 of log1p(z) - z,
+// and within 2^-45.5 z^2 as z goes to 0. The polynomial works on z 2^63 with coefficients
 // scaled to match: products and sums of numbers scaled by powers of 2 round alike, so its result
-// is the one the plain formula gives, only sooner. Forming z^2, -1/2 + z/3 and their product,
-// the sum with the z^4 term and its addition to the rest err by at most 5 2^-54 z^2 <= 2^-71.7;
-// the other roundings stay below 2^-80. Absolute errors all: hi + lo is within 2^-71.1 of log x,
-// and the test's own roundings of lo -/+ margin (2^-53 |lo|, below 2^-74) leave it inside the
-// constant margin 2^-70. Where |log x| >= 1 that is 2^-18 ulp or less, so only about one argument
-// in 100000 goes on; below, more do, all of them near x = 1.
+// is the one the plain formula gives, only sooner. Forming z^2, Q's two halves, their products
+// and their sum err by at most 4.1 2^-54 z^2 <= 2^-71.9; the other roundings stay below 2^-80.
+// Absolute errors all: hi + l + tLo + z^2 Q(z) is within 2^-65.5 of log x. The test gathers
+// lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l, three roundings of 2^-53 |lo| < 2^-74 or
+// less (the first far less), which leave it inside the constant margin 2^-65. Where
+// |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes on; below,
+// more do, most of them near x = 1.
 
-constexpr double kQuickMargin = 0x1p-70;
-// The coefficients for z 2^63: -1/2 2^-126, 1/3 2^-189; -1/4 2^-252, 1/5 2^-315, -1/6 2^-378.
-constexpr double kQ2 = -0x1p-127;
-constexpr double kQ3 = kC3 * 0x1p-189;
-constexpr double kQ4 = kC4 * 0x1p-252;
-constexpr double kQ5 = kC5 * 0x1p-315;
-constexpr double kQ6 = kC6 * 0x1p-378;
+constexpr double kQuickMargin = 0x1p-65;
+// The coefficients for z 2^63: Q's times 2^-126, 2^-189, 2^-252, 2^-315.
+constexpr double kQ0 = kQuickC0 * 0x1p-126;
+constexpr double kQ1 = kQuickC1 * 0x1p-189;
+constexpr double kQ2 = kQuickC2 * 0x1p-252;
+constexpr double kQ3 = kQuickC3 * 0x1p-315;
 
 // log x for a positive normal x = bits scaled by 2^-scale.
 double LogOfNormal(std::uint64_t bits, int scale) {
@@ -264,17 +268,19 @@ double LogOfNormal(std::uint64_t bits, int scale) {
     const double z = zScaled * 0x1p-63;
 
     const double zz = zScaled * zScaled;
-    const double square = zz * (kQ2 + kQ3 * zScaled) + (zz * zz) * ((kQ4 + kQ5 * zScaled) + zz * kQ6);
+    const double square = zz * (kQ0 + kQ1 * zScaled) + (zz * zz) * (kQ2 + kQ3 * zScaled);
 
     const double e = static_cast<double>(r.exponent);
     const double tHi = e * kLn2Hi + r.entry->logHi;
     const double tLo = e * kLn2Lo + r.entry->logLo;
+    // The small terms are gathered while the two-sum, the longest chain, goes on.
+    const double below = (tLo - kQuickMargin) + square;
+    const double above = (tLo + kQuickMargin) + square;
     const double hi = tHi + z;
     const double l = z - (hi - tHi);
-    const double rest = l + tLo;
 
-    const double down = hi + ((rest - kQuickMargin) + square);
-    const double up = hi + ((rest + kQuickMargin) + square);
+    const double down = hi + (l + below);
+    const double up = hi + (l + above);
     if (down == up) [[likely]] return down;
     return CarefulLog(bits, scale);
 }
@@ -289,7 +295,8 @@ double LogOfSpecial(double x) {
     return LogOfPositive(std::bit_cast<std::uint64_t>(x * 0x1p54), 54);
 }
 
-bool IsPositiveNormal(std::uint64_t bits) { return bits - kMinNormalBits < kInfinityBits - kMinNormalBits; }
+// The sign and exponent fields together from 1 to 0x7FE.
+bool IsPositiveNormal(std::uint64_t bits) { return (bits >> 52) - 1 < 0x7FEu; }
 
 }  // namespace
 

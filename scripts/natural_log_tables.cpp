@@ -16,6 +16,7 @@ constexpr int kIntervals = 1024;  // m in [1, 2) is cut into intervals of 2^-10
 constexpr int kHalfStart = 424;   // from here on m/2 in [0.707, 1) is reduced, with one more power of 2
 constexpr int kFactorOne = 2048;  // r = k / 2048
 constexpr int kFactorLevels = 64; // factors 1 - 2^-k, k = 1..64, of the accurate path
+constexpr double kReducedBound = 0x1p-10;  // |z| < 2^-10 on every interval
 
 struct Mp {
     mpfr_t v;
@@ -81,13 +82,15 @@ int BestFactor(int i) {
 
 void PrintFastTable() {
     std::printf("inline constexpr int kHalfStart = %d;\n\n", kHalfStart);
-    std::printf("// {-log r' rounded to a multiple of 2^-42, the rest, k}: r = k / 2048 and r' = r below kHalfStart,\n");
+    std::printf("// {-log r' rounded to a multiple of 2^-42, the rest}: r = k / 2048 and r' = r below kHalfStart,\n");
     std::printf("// 2r from there.\n");
     std::printf("inline constexpr NaturalLogEntry kNaturalLogTable[%d] = {\n", kIntervals);
+    int factors[kIntervals];
     for (int i = 0; i < kIntervals; ++i) {
         int k = BestFactor(i);
+        factors[i] = k;
         double z = MaxReduced(i, k);
-        if (!(z < 0x1p-10)) Fail("|z| reaches 2^-10", i);
+        if (!(z < kReducedBound)) Fail("|z| reaches 2^-10", i);
         Mp l;
         mpfr_set_si(l.v, i < kHalfStart ? k : 2 * k, MPFR_RNDN);
         mpfr_div_si(l.v, l.v, kFactorOne, MPFR_RNDN);
@@ -98,9 +101,39 @@ void PrintFastTable() {
         if ((i == 0 || i == kIntervals - 1) != (hi == 0.0)) Fail("only the intervals next to 1 have log 0", i);
         // The fast path adds z to hi, then -z^2/2, with the cheap exact sum: |hi| must not be smaller.
         if (hi != 0.0 && !(std::fabs(hi) >= z && std::fabs(hi) - z >= z * z)) Fail("|log r| too small", i);
-        std::printf("    {%a, %a, %d},\n", hi, lo, k);
+        std::printf("    {%a, %a},\n", hi, lo);
     }
     std::printf("};\n\n");
+    std::printf("// k of each entry.\n");
+    std::printf("inline constexpr std::uint64_t kNaturalLogFactor[%d] = {", kIntervals);
+    for (int i = 0; i < kIntervals; ++i) std::printf("%s%d,", i % 16 == 0 ? "\n    " : " ", factors[i]);
+    std::printf("\n};\n\n");
+}
+
+// The quick path's polynomial: (log1p(z) - z) / z^2 = -1/2 + z/3 - z^2/4 + z^3/5 - z^4/6 + ...,
+// its z^4 term economized over |z| <= h = 2^-10: z^4 = h^4 (T4(z/h) + 8 (z/h)^2 - 1) / 8 and T4
+// dropped, which moves -h^4/48 (1 - 8 z^2/h^2) into the constant and the z^2 term and errs by at
+// most h^4/48 z^2.
+void PrintQuickPolynomial() {
+    Mp c, t;
+    double c0, c2;
+    mpfr_set_d(c.v, kReducedBound, MPFR_RNDN);
+    mpfr_pow_ui(c.v, c.v, 4, MPFR_RNDN);
+    mpfr_div_ui(c.v, c.v, 48, MPFR_RNDN);
+    mpfr_set_d(t.v, -0.5, MPFR_RNDN);
+    mpfr_add(t.v, t.v, c.v, MPFR_RNDN);
+    c0 = mpfr_get_d(t.v, MPFR_RNDN);
+    mpfr_set_d(c.v, kReducedBound, MPFR_RNDN);
+    mpfr_sqr(c.v, c.v, MPFR_RNDN);
+    mpfr_div_ui(c.v, c.v, 6, MPFR_RNDN);
+    mpfr_set_d(t.v, -0.25, MPFR_RNDN);
+    mpfr_sub(t.v, t.v, c.v, MPFR_RNDN);
+    c2 = mpfr_get_d(t.v, MPFR_RNDN);
+    std::printf("// The quick path's (log1p(z) - z) / z^2 for |z| <= h = 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.\n");
+    std::printf("inline constexpr double kQuickC0 = %a;\n", c0);
+    std::printf("inline constexpr double kQuickC1 = %a;\n", 1.0 / 3.0);
+    std::printf("inline constexpr double kQuickC2 = %a;\n", c2);
+    std::printf("inline constexpr double kQuickC3 = %a;\n\n", 1.0 / 5.0);
 }
 
 void PrintConstants() {
@@ -132,10 +165,11 @@ void PrintConstants() {
 int main() {
     std::printf("// Constants of NaturalLog, written by scripts/natural_log_tables.cpp: do not edit.\n");
     std::printf("#pragma once\n\n#include <cstdint>\n\n");
-    std::printf("struct NaturalLogEntry {\n    double logHi;\n    double logLo;\n    std::uint64_t k;\n};\n\n");
+    std::printf("struct NaturalLogEntry {\n    double logHi;\n    double logLo;\n};\n\n");
     std::printf("// A number of [0, 1) as a multiple of 2^-192, three words, least significant first.\n");
     std::printf("struct Fixed192 {\n    std::uint64_t w[3];\n};\n\n");
     PrintFastTable();
+    PrintQuickPolynomial();
     PrintConstants();
     return 0;
 }
