@@ -28,7 +28,9 @@ inline std::uint32_t ByteCost(std::uint8_t value) {
 }
 
 // The Paeth predictor without branches, so that loops over it vectorise: whichever of left, above
-// and above-left is nearest to left + above - aboveLeft, ties going in that order.
+// and above-left is nearest to left + above - aboveLeft, ties going in that order. The distance of
+// that estimate to left is |above - aboveLeft|, to above |left - aboveLeft|, and to above-left
+// |(left - aboveLeft) + (above - aboveLeft)|.
 inline std::uint8_t Paeth(std::uint8_t left, std::uint8_t above, std::uint8_t aboveLeft) {
     const int toLeft = std::abs(int{above} - aboveLeft);
     const int toAbove = std::abs(int{left} - aboveLeft);
@@ -183,6 +185,25 @@ void WriteFilterType(int type, const std::uint8_t* row, const std::uint8_t* abov
     }
 }
 
+// The memory order R, G, B of a word 0x00RRGGBB, in the low three bytes of a native value.
+inline std::uint32_t RgbInMemoryOrder(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::big) return word << 8;
+#if defined(__GNUC__)
+    return __builtin_bswap32(word) >> 8;
+#else
+    return (word >> 16 & 0xFFu) | (word & 0xFF00u) | (word & 0xFFu) << 16;
+#endif
+}
+
+// Each word goes in as four bytes, the fourth overwritten by the next pixel or, for the last one,
+// landing in a spare byte after the row.
+void WordsToRgb(const std::uint32_t* words, std::uint32_t count, std::uint8_t* rgb) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t bytes = RgbInMemoryOrder(words[k]);
+        std::memcpy(rgb + kPixelBytes * k, &bytes, 4);
+    }
+}
+
 void PutChunk(std::vector<std::uint8_t>& bytes, const char* type, std::span<const std::uint8_t> data) {
     const std::size_t at = bytes.size();
     bytes.resize(at + 12 + data.size());
@@ -279,18 +300,7 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint32_t maxRows)
 void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, std::uint8_t* target) {
     rgb.swap(rgbAbove);
     std::uint8_t* row = rgb.get();
-    // Each word goes in as four bytes, the fourth overwritten by the next pixel or landing in the
-    // buffer's spare byte.
-    for (std::uint32_t k = 0; k < width; ++k) {
-        const std::uint32_t w = words[k];
-        std::uint32_t bytes = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            bytes = (w >> 16 & 0xFFu) | (w & 0xFF00u) | (w & 0xFFu) << 16;
-        } else {
-            bytes = w << 8;
-        }
-        std::memcpy(row + kPixelBytes * k, &bytes, 4);
-    }
+    WordsToRgb(words, width, row);
     if (!hasRowAbove) std::fill(rgbAbove.get(), rgbAbove.get() + rowBytes, std::uint8_t{0});
     const std::uint8_t* above = rgbAbove.get();
 
