@@ -3,57 +3,204 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUORRALS_PNG_SSE2 1
+#else
+#define QUORRALS_PNG_SSE2 0
+#endif
+
 namespace {
 
 constexpr int kFilterTypes = 5;
+constexpr std::size_t kPixelBytes = 3;
 // Sync-flush marker and the bits of a last block beyond what deflateBound counts, with room to spare.
 constexpr std::size_t kFlushSlack = 64;
 
-std::uint8_t Paeth(int left, int above, int aboveLeft) {
-    const int estimate = left + above - aboveLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toAboveLeft = std::abs(estimate - aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft) return static_cast<std::uint8_t>(left);
-    return static_cast<std::uint8_t>(toAbove <= toAboveLeft ? above : aboveLeft);
+// The cost of a filtered byte: its absolute value when read as signed (128 counts as 128).
+inline std::uint32_t ByteCost(std::uint8_t value) {
+    return std::min(value, static_cast<std::uint8_t>(-value));
 }
 
-// Writes the bytes filtered with the predictor; returns their sum of absolute values as signed
-// bytes. One loop per filter type, with the predictor inlined, so that no byte pays for a choice.
+// The Paeth predictor without branches, so that loops over it vectorise: whichever of left, above
+// and above-left is nearest to left + above - aboveLeft, ties going in that order. The distance of
+// that estimate to left is |above - aboveLeft|, to above |left - aboveLeft|, and to above-left
+// |(left - aboveLeft) + (above - aboveLeft)|.
+inline std::uint8_t Paeth(std::uint8_t left, std::uint8_t above, std::uint8_t aboveLeft) {
+    const int toLeft = std::abs(int{above} - aboveLeft);
+    const int toAbove = std::abs(int{left} - aboveLeft);
+    const int toAboveLeft = std::abs(int{left} + above - 2 * aboveLeft);
+    const std::uint8_t notLeft = toAbove <= toAboveLeft ? above : aboveLeft;
+    return toLeft <= toAbove && toLeft <= toAboveLeft ? left : notLeft;
+}
+
+inline std::uint8_t Average(std::uint8_t left, std::uint8_t above) {
+    return static_cast<std::uint8_t>((unsigned{left} + above) >> 1);
+}
+
+// Sums of the five filters' costs, None to Paeth.
+using FilterCosts = std::array<std::uint64_t, kFilterTypes>;
+
+// A 32-bit sum per block of this many bytes cannot overflow: each adds at most 128.
+constexpr std::size_t kCostBlock = std::size_t{1} << 20;
+
+// Adds the costs of every filter at bytes [from, to), all at least one pixel in, in one pass that
+// stores nothing but the sums.
+void AddCostsPlain(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
+                   FilterCosts& costs) {
+    for (std::size_t begin = from; begin < to; begin += kCostBlock) {
+        const std::size_t end = std::min(to, begin + kCostBlock);
+        std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::uint8_t x = row[i], left = row[i - kPixelBytes];
+            const std::uint8_t b = above[i], c = above[i - kPixelBytes];
+            none += ByteCost(x);
+            sub += ByteCost(static_cast<std::uint8_t>(x - left));
+            up += ByteCost(static_cast<std::uint8_t>(x - b));
+            average += ByteCost(static_cast<std::uint8_t>(x - Average(left, b)));
+            paeth += ByteCost(static_cast<std::uint8_t>(x - Paeth(left, b, c)));
+        }
+        costs[0] += none;
+        costs[1] += sub;
+        costs[2] += up;
+        costs[3] += average;
+        costs[4] += paeth;
+    }
+}
+
+#if QUORRALS_PNG_SSE2
+// Sixteen bytes at a time: costs summed by psadbw into 64-bit lanes, Paeth's distances taken on
+// 16-bit lanes, the plain loop for the bytes left over.
+class SseCosts {
+public:
+    void Add(const std::uint8_t* row, const std::uint8_t* above, std::size_t i) {
+        const __m128i x = Load(row + i), a = Load(row + i - kPixelBytes);
+        const __m128i b = Load(above + i), c = Load(above + i - kPixelBytes);
+        Count(0, x);
+        Count(1, _mm_sub_epi8(x, a));
+        Count(2, _mm_sub_epi8(x, b));
+        // pavgb rounds up; the floor is one less where the sum is odd.
+        const __m128i floorAverage = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+        Count(3, _mm_sub_epi8(x, floorAverage));
+        Count(4, _mm_sub_epi8(x, PaethOf(a, b, c)));
+    }
+    void AddTo(FilterCosts& costs) const {
+        for (int type = 0; type < kFilterTypes; ++type) {
+            alignas(16) std::uint64_t lanes[2];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[type]);
+            costs[type] += lanes[0] + lanes[1];
+        }
+    }
+
+private:
+    static __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    void Count(int type, __m128i filtered) {
+        const __m128i cost = _mm_min_epu8(filtered, _mm_sub_epi8(_mm_setzero_si128(), filtered));
+        sums[type] = _mm_add_epi64(sums[type], _mm_sad_epu8(cost, _mm_setzero_si128()));
+    }
+    static __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+    // Masks, one 16-bit lane a byte, of where left wins and of where above beats above-left.
+    static void PaethMasks(__m128i a, __m128i b, __m128i c, __m128i& takeLeft, __m128i& takeAbove) {
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i toLeft = Abs16(bc), toAbove = Abs16(ac), toAboveLeft = Abs16(_mm_add_epi16(bc, ac));
+        takeLeft = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(toLeft, toAbove), _mm_cmpgt_epi16(toLeft, toAboveLeft)),
+                                    _mm_set1_epi16(-1));
+        takeAbove = _mm_andnot_si128(_mm_cmpgt_epi16(toAbove, toAboveLeft), _mm_set1_epi16(-1));
+    }
+    static __m128i PaethOf(__m128i a, __m128i b, __m128i c) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i leftLow, aboveLow, leftHigh, aboveHigh;
+        PaethMasks(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero), leftLow, aboveLow);
+        PaethMasks(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero), leftHigh, aboveHigh);
+        const __m128i takeLeft = _mm_packs_epi16(leftLow, leftHigh);
+        const __m128i takeAbove = _mm_packs_epi16(aboveLow, aboveHigh);
+        const __m128i notLeft = _mm_or_si128(_mm_and_si128(takeAbove, b), _mm_andnot_si128(takeAbove, c));
+        return _mm_or_si128(_mm_and_si128(takeLeft, a), _mm_andnot_si128(takeLeft, notLeft));
+    }
+    __m128i sums[kFilterTypes] = {};
+};
+
+void AddCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
+              FilterCosts& costs) {
+    constexpr std::size_t kVector = 16;
+    SseCosts sse;
+    std::size_t i = from;
+    for (; i + kVector <= to; i += kVector) sse.Add(row, above, i);
+    sse.AddTo(costs);
+    AddCostsPlain(row, above, i, to, costs);
+}
+#else
+void AddCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
+              FilterCosts& costs) {
+    AddCostsPlain(row, above, from, to, costs);
+}
+#endif
+
+// The same for a row with nothing above it, where only None and Sub are candidates.
+void AddCostsWithoutAbove(const std::uint8_t* row, std::size_t from, std::size_t to, FilterCosts& costs) {
+    for (std::size_t begin = from; begin < to; begin += kCostBlock) {
+        const std::size_t end = std::min(to, begin + kCostBlock);
+        std::uint32_t none = 0, sub = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            none += ByteCost(row[i]);
+            sub += ByteCost(static_cast<std::uint8_t>(row[i] - row[i - kPixelBytes]));
+        }
+        costs[0] += none;
+        costs[1] += sub;
+    }
+}
+
+// Writes the row filtered with the predictor; one loop per filter type so that no byte pays for
+// the choice. The first pixel has nothing to its left.
 template <typename Predictor>
-std::uint64_t ApplyFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                          std::uint8_t* target, Predictor predict) {
-    constexpr std::size_t kPixel = 3;
-    std::uint64_t cost = 0;
-    const auto put = [&](std::size_t i, int left, int upLeft) {
-        const std::uint8_t value = static_cast<std::uint8_t>(row[i] - predict(left, above[i], upLeft));
-        target[i] = value;
-        cost += value < 128 ? value : 256 - value;
-    };
-    // The first pixel has nothing to its left.
-    for (std::size_t i = 0; i < kPixel && i < size; ++i) put(i, 0, 0);
-    for (std::size_t i = kPixel; i < size; ++i) put(i, row[i - kPixel], above[i - kPixel]);
-    return cost;
+void WriteFiltered(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* target,
+                   Predictor predict) {
+    const std::size_t first = std::min(size, kPixelBytes);
+    for (std::size_t i = 0; i < first; ++i) target[i] = static_cast<std::uint8_t>(row[i] - predict(0, above[i], 0));
+    for (std::size_t i = first; i < size; ++i) {
+        target[i] = static_cast<std::uint8_t>(row[i] - predict(row[i - kPixelBytes], above[i], above[i - kPixelBytes]));
+    }
 }
 
-std::uint64_t ApplyFilterType(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                              std::uint8_t* target) {
+void WriteFilterType(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
+                     std::uint8_t* target) {
+    using Byte = std::uint8_t;
     switch (type) {
         case 0:
-            return ApplyFilter(row, above, size, target, [](int, int, int) { return 0; });
+            std::copy(row, row + size, target);
+            return;
         case 1:
-            return ApplyFilter(row, above, size, target, [](int left, int, int) { return left; });
+            return WriteFiltered(row, above, size, target, [](Byte left, Byte, Byte) { return left; });
         case 2:
-            return ApplyFilter(row, above, size, target, [](int, int up, int) { return up; });
+            return WriteFiltered(row, above, size, target, [](Byte, Byte up, Byte) { return up; });
         case 3:
-            return ApplyFilter(row, above, size, target, [](int left, int up, int) { return (left + up) / 2; });
+            return WriteFiltered(row, above, size, target, [](Byte left, Byte up, Byte) { return Average(left, up); });
         default:
-            return ApplyFilter(row, above, size, target,
-                               [](int left, int up, int upLeft) { return int{Paeth(left, up, upLeft)}; });
+            return WriteFiltered(row, above, size, target, Paeth);
+    }
+}
+
+// The memory order R, G, B of a word 0x00RRGGBB, in the low three bytes of a native value.
+inline std::uint32_t RgbInMemoryOrder(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::big) return word << 8;
+#if defined(__GNUC__)
+    return __builtin_bswap32(word) >> 8;
+#else
+    return (word >> 16 & 0xFFu) | (word & 0xFF00u) | (word & 0xFFu) << 16;
+#endif
+}
+
+// Each word goes in as four bytes, the fourth overwritten by the next pixel or, for the last one,
+// landing in a spare byte after the row.
+void WordsToRgb(const std::uint32_t* words, std::uint32_t count, std::uint8_t* rgb) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t bytes = RgbInMemoryOrder(words[k]);
+        std::memcpy(rgb + kPixelBytes * k, &bytes, 4);
     }
 }
 
@@ -142,36 +289,44 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint32_t maxRows)
     }
     deflater->started = true;
     outputCapacity = deflateBound(&deflater->stream, static_cast<uLong>(filteredCapacity)) + kFlushSlack;
-    rgb = TryAllocate<std::uint8_t>(rowBytes);
-    rgbAbove = TryAllocate<std::uint8_t>(rowBytes);
-    candidates = TryAllocate<std::uint8_t>(kFilterTypes * rowBytes);
+    // One spare byte for the last pixel's four-byte store.
+    rgb = TryAllocate<std::uint8_t>(rowBytes + 1);
+    rgbAbove = TryAllocate<std::uint8_t>(rowBytes + 1);
     filtered = TryAllocate<std::uint8_t>(filteredCapacity);
     output = TryAllocate<std::uint8_t>(outputCapacity);
-    return rgb && rgbAbove && candidates && filtered && output;
+    return rgb && rgbAbove && filtered && output;
 }
 
 void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, std::uint8_t* target) {
     rgb.swap(rgbAbove);
     std::uint8_t* row = rgb.get();
-    for (std::uint32_t k = 0; k < width; ++k) {
-        row[3 * k] = static_cast<std::uint8_t>(words[k] >> 16);
-        row[3 * k + 1] = static_cast<std::uint8_t>(words[k] >> 8);
-        row[3 * k + 2] = static_cast<std::uint8_t>(words[k]);
-    }
+    WordsToRgb(words, width, row);
     if (!hasRowAbove) std::fill(rgbAbove.get(), rgbAbove.get() + rowBytes, std::uint8_t{0});
+    const std::uint8_t* above = rgbAbove.get();
+
+    // The first pixel predicts from zero on its left and above-left: Sub is None there, Average
+    // halves the byte above, Paeth takes the byte above.
+    FilterCosts costs{};
+    const std::size_t first = std::min(rowBytes, kPixelBytes);
+    for (std::size_t i = 0; i < first; ++i) {
+        costs[0] += ByteCost(row[i]);
+        costs[1] += ByteCost(row[i]);
+        costs[2] += ByteCost(static_cast<std::uint8_t>(row[i] - above[i]));
+        costs[3] += ByteCost(static_cast<std::uint8_t>(row[i] - (above[i] >> 1)));
+        costs[4] += ByteCost(static_cast<std::uint8_t>(row[i] - above[i]));
+    }
+    if (hasRowAbove) {
+        AddCosts(row, above, first, rowBytes, costs);
+    } else {
+        AddCostsWithoutAbove(row, first, rowBytes, costs);
+    }
     const int types = hasRowAbove ? kFilterTypes : 2;
     int best = 0;
-    std::uint64_t bestCost = 0;
-    for (int type = 0; type < types; ++type) {
-        const std::uint64_t cost = ApplyFilterType(type, row, rgbAbove.get(), rowBytes, candidates.get() + type * rowBytes);
-        if (type == 0 || cost < bestCost) {
-            best = type;
-            bestCost = cost;
-        }
+    for (int type = 1; type < types; ++type) {
+        if (costs[type] < costs[best]) best = type;
     }
     target[0] = static_cast<std::uint8_t>(best);
-    const std::uint8_t* chosen = candidates.get() + best * rowBytes;
-    std::copy(chosen, chosen + rowBytes, target + 1);
+    WriteFilterType(best, row, above, rowBytes, target + 1);
 }
 
 bool PngStripEncoder::Encode(std::span<const std::uint32_t* const> rows, bool last) {

@@ -54,10 +54,9 @@ private:
     std::unique_ptr<Deflater> deflater;
     std::uint32_t width = 0;
     std::size_t rowBytes = 0;
-    // The current and the previous row as RGB bytes, and the five filtered versions of the row.
+    // The current and the previous row as RGB bytes.
     std::unique_ptr<std::uint8_t[]> rgb;
     std::unique_ptr<std::uint8_t[]> rgbAbove;
-    std::unique_ptr<std::uint8_t[]> candidates;
     std::unique_ptr<std::uint8_t[]> filtered;
     std::size_t filteredCapacity = 0;
     std::size_t filteredSize = 0;
