@@ -17,32 +17,16 @@
 #include "engine/kernels/escape_kernel.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"
+#include "tests/unit/test_views.h"
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // No crafted result has this count, so all of them are escaped points.
 constexpr std::uint32_t kCraftedDetail = 5;
 
-struct ColourView {
-    const char* name;
-    ViewBounds bounds;
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t detail;
-    bool usePoint;
-    double constantReal;
-    double constantImag;
-};
-
-ViewBounds Around(double cx, double cy, double sx, double sy) {
-    return {cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2};
-}
-
 const ViewBounds kDefault{};
 
-const ColourView kViews[] = {
+const TestView kViews[] = {
     {"default", kDefault, 600, 400, 200, true, 0.0, 0.0},
     {"deep", Around(-0.743643887, 0.131825904, 3e-5, 2e-5), 90, 60, 20000, true, 0.0, 0.0},
     {"julia", {-1.5, 1.5, -1.0, 1.0}, 300, 200, 500, false, -0.8, 0.156},
@@ -105,7 +89,7 @@ std::vector<const ColourKernel*> AllColourKernels() {
 }
 
 TEST_P(EachColourKernel, ColoursEveryPixelOfTheViewsLikeTheReference) {
-    for (const ColourView& view : kViews) {
+    for (const TestView& view : kViews) {
         const EscapeParams params{view.usePoint, view.constantReal, view.constantImag, view.detail};
         const ImageMapping mapping(view.bounds, view.width, view.height);
         std::vector<EscapeResult> results(std::size_t{view.width} * view.height);

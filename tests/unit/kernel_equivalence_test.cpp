@@ -14,31 +14,14 @@
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"
+#include "tests/unit/test_views.h"
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct KernelView {
-    const char* name;
-    ViewBounds bounds;
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t detail;
-    bool usePoint;
-    double constantReal;
-    double constantImag;
-};
-
-// A view width by height around (cx, cy), spanning sx by sy.
-ViewBounds Around(double cx, double cy, double sx, double sy) {
-    return {cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2};
-}
 
 const ViewBounds kDefault{};
 
-const KernelView kViews[] = {
+const TestView kViews[] = {
     {"default", kDefault, 600, 400, 200, true, 0.0, 0.0},
     {"deep", Around(-0.743643887, 0.131825904, 3e-5, 2e-5), 60, 40, 20000, true, 0.0, 0.0},
     {"julia", {-1.5, 1.5, -1.0, 1.0}, 150, 100, 500, false, -0.8, 0.156},
@@ -82,7 +65,7 @@ const KernelView kViews[] = {
 // Views full of orbits that become periodic bit for bit, and of orbits that come close to it but
 // escape after thousands of steps or converge too slowly to repeat: the kernels' shortcut for
 // periodic orbits must give exactly the reference's count and final z.
-const KernelView kPeriodicViews[] = {
+const TestView kPeriodicViews[] = {
     {"cardioid, detail 100000", {-0.3, -0.1, -0.1, 0.1}, 16, 12, 100000, true, 0.0, 0.0},
     {"period-2 bulb and its edge", Around(-1.0, 0.0, 0.6, 0.4), 24, 16, 20000, true, 0.0, 0.0},
     {"period-3 bulb", Around(-0.1225, 0.7449, 0.1, 0.08), 24, 16, 20000, true, 0.0, 0.0},
@@ -101,11 +84,11 @@ const KernelView kPeriodicViews[] = {
     {"negative zero orbit, even detail", {-0.6, -0.2, -0.0, -0.5}, 12, 3, 10000, true, 0.0, -0.0},
 };
 
-EscapeParams ParamsOf(const KernelView& view) {
+EscapeParams ParamsOf(const TestView& view) {
     return {view.usePoint, view.constantReal, view.constantImag, view.detail};
 }
 
-ExplorerSettings SettingsOf(const KernelView& view) {
+ExplorerSettings SettingsOf(const TestView& view) {
     ExplorerSettings settings;
     settings.width = static_cast<std::uint16_t>(view.width);
     settings.height = static_cast<std::uint16_t>(view.height);
@@ -151,7 +134,7 @@ std::vector<KernelParam> AllKernels() {
 }
 
 // Every pixel of the view through the kernel, row by row, against the reference loop.
-void ExpectReferenceResults(const EscapeKernel& kernel, const KernelView& view) {
+void ExpectReferenceResults(const EscapeKernel& kernel, const TestView& view) {
     const EscapeParams params = ParamsOf(view);
     const ImageMapping mapping(view.bounds, view.width, view.height);
     std::vector<EscapeResult> row(view.width);
@@ -168,11 +151,11 @@ void ExpectReferenceResults(const EscapeKernel& kernel, const KernelView& view) 
 }
 
 TEST_P(EachKernel, GivesTheReferenceCountAndFinalZForEveryPixel) {
-    for (const KernelView& view : kViews) ExpectReferenceResults(*GetParam(), view);
+    for (const TestView& view : kViews) ExpectReferenceResults(*GetParam(), view);
 }
 
 TEST_P(EachKernel, GivesTheReferenceResultsOfPeriodicOrbits) {
-    for (const KernelView& view : kPeriodicViews) ExpectReferenceResults(*GetParam(), view);
+    for (const TestView& view : kPeriodicViews) ExpectReferenceResults(*GetParam(), view);
 }
 
 // Far beyond what the reference loop can run: a point whose reference z repeats after p steps
@@ -181,13 +164,13 @@ TEST_P(EachKernel, FollowsPeriodicOrbitsToTheLargestDetail) {
     const EscapeKernel& kernel = *GetParam();
     constexpr std::uint32_t kSettled = 5000;
     constexpr std::uint32_t kMaxPeriod = 64;
-    const KernelView views[] = {
+    const TestView views[] = {
         {"cardioid", {-0.3, -0.1, -0.1, 0.1}, 7, 5, 0xFFFFFFFFu, true, 0.0, 0.0},
         {"period-2 bulb", Around(-1.0, 0.0, 0.2, 0.2), 7, 5, 0xFFFFFFFEu, true, 0.0, 0.0},
         {"period-3 bulb", Around(-0.1226, 0.7449, 0.02, 0.02), 7, 5, 0xFFFFFFFFu, true, 0.0, 0.0},
         {"negative zero orbit", {-0.6, -0.2, -0.0, -0.5}, 7, 1, 0xFFFFFFFFu, true, 0.0, -0.0},
     };
-    for (const KernelView& view : views) {
+    for (const TestView& view : views) {
         const ImageMapping mapping(view.bounds, view.width, view.height);
         EscapeParams params = ParamsOf(view);
         std::vector<EscapeResult> row(view.width);
@@ -216,7 +199,7 @@ TEST_P(EachKernel, FollowsPeriodicOrbitsToTheLargestDetail) {
 // Parts of a row start at any column, so that the mapping is done per pixel, not per run.
 TEST_P(EachKernel, GivesTheSameResultsForAnyPartOfARow) {
     const EscapeKernel& kernel = *GetParam();
-    const KernelView& view = kViews[0];
+    const TestView& view = kViews[0];
     const EscapeParams params = ParamsOf(view);
     const ImageMapping mapping(view.bounds, view.width, view.height);
     const std::uint32_t j = 217;
@@ -254,7 +237,7 @@ TEST_P(EachKernel, ComputeImageDrawsTheReferencePicture) {
     const std::string previous = ActiveKernelName();
     ASSERT_TRUE(ChooseEscapeKernel(kernel.name));
     EXPECT_STREQ(ActiveKernelName(), kernel.name);
-    for (const KernelView& view : kViews) {
+    for (const TestView& view : kViews) {
         for (RenderEngine engine : {RenderEngine::OpenGL, RenderEngine::Gdi}) {
             ExplorerSettings settings = SettingsOf(view);
             settings.engine = engine;
