@@ -2,10 +2,44 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "tools/ordered_strips.h"
+
+namespace {
+
+// The workspaces of the threads: a strip borrows one while it is computed. No more strips are
+// computed at once than the pool has threads, so one is always free.
+class WorkspaceShelf {
+public:
+    bool Fill(const PictureShape& shape, unsigned count) {
+        for (unsigned i = 0; i < count; ++i) {
+            owned.push_back(std::make_unique<StripWorkspace>(shape));
+            if (!owned.back()->Prepare()) return false;
+            free.push_back(owned.back().get());
+        }
+        return true;
+    }
+    StripWorkspace& Take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        StripWorkspace* workspace = free.back();
+        free.pop_back();
+        return *workspace;
+    }
+    void Give(StripWorkspace& workspace) {
+        std::lock_guard<std::mutex> lock(mutex);
+        free.push_back(&workspace);
+    }
+
+private:
+    std::vector<std::unique_ptr<StripWorkspace>> owned;
+    std::mutex mutex;
+    std::vector<StripWorkspace*> free;
+};
+
+}  // namespace
 
 unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount) {
     const unsigned wanted = 2 * std::max(pool.ThreadCount(), 1u) + 1;
@@ -20,7 +54,11 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
         std::vector<std::unique_ptr<StripEncoder>> slots;
         for (unsigned i = 0; i < slotCount; ++i) {
             slots.push_back(std::make_unique<StripEncoder>(shape));
-            if (!slots.back()->Prepare()) return StreamResult::OutOfMemory;
+            if (!slots.back()->Prepare(false)) return StreamResult::OutOfMemory;
+        }
+        WorkspaceShelf workspaces;
+        if (!workspaces.Fill(shape, std::min(std::max(pool.ThreadCount(), 1u), slotCount))) {
+            return StreamResult::OutOfMemory;
         }
         StripFileWriter writer(shape, sink);
         if (!writer.Begin()) return StreamResult::SinkFailed;
@@ -29,7 +67,11 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
         OrderedStripJob job;
         job.stripCount = stripCount;
         job.slotCount = slotCount;
-        job.compute = [&](std::uint32_t strip, unsigned slot) { encoded[slot] = slots[slot]->Encode(rows, strip); };
+        job.compute = [&](std::uint32_t strip, unsigned slot) {
+            StripWorkspace& workspace = workspaces.Take();
+            encoded[slot] = slots[slot]->Encode(rows, strip, workspace);
+            workspaces.Give(workspace);
+        };
         job.emit = [&](std::uint32_t, unsigned slot) {
             if (!encoded[slot]) {
                 result = StreamResult::EncoderFailed;

@@ -35,35 +35,59 @@ std::uint32_t StripCount(const PictureShape& shape) {
     return shape.height / rows + (shape.height % rows != 0);
 }
 
+StripWorkspace::StripWorkspace(const PictureShape& pictureShape) : shape(pictureShape) {}
+
+bool StripWorkspace::Prepare() {
+    // A BMP strip is computed straight into its own bytes.
+    if (shape.format == PictureFormat::Bmp) return true;
+    words = TryAllocate<std::uint32_t>(shape.width);
+    return words && png.Prepare(shape.width);
+}
+
 StripEncoder::StripEncoder(const PictureShape& pictureShape)
     : shape(pictureShape), stripRows(StripRows(pictureShape)) {}
 
-bool StripEncoder::Prepare() {
-    words = TryAllocate<std::uint32_t>(std::size_t{shape.width} * stripRows);
-    if (!words) return false;
-    if (shape.format == PictureFormat::Bmp) return true;
-    rowStarts = TryAllocate<const std::uint32_t*>(stripRows);
-    return rowStarts && png.Prepare(shape.width, stripRows);
+bool StripEncoder::Prepare(bool withOwnWorkspace) {
+    if (withOwnWorkspace) {
+        ownWorkspace.reset(new (std::nothrow) StripWorkspace(shape));
+        if (!ownWorkspace || !ownWorkspace->Prepare()) return false;
+    }
+    if (shape.format == PictureFormat::Bmp) {
+        words = TryAllocate<std::uint32_t>(std::size_t{shape.width} * stripRows);
+        return words != nullptr;
+    }
+    segmentCapacity = PngStripEncoder::SegmentBound(shape.width, stripRows);
+    segment = TryAllocate<std::uint8_t>(segmentCapacity);
+    return segment != nullptr;
 }
 
 bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip) {
+    return Encode(rows, strip, *ownWorkspace);
+}
+
+bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace) {
     const std::uint32_t first = strip * stripRows;
     rowCount = std::min(stripRows, shape.height - first);
-    for (std::uint32_t r = 0; r < rowCount; ++r) {
-        std::uint32_t* target = words.get() + std::size_t{r} * shape.width;
-        // A BMP stores the bottom row first, which is row 0; a PNG the top row.
-        rows(shape.format == PictureFormat::Bmp ? first + r : shape.height - 1 - (first + r), target);
-        if (rowStarts) rowStarts[r] = target;
+    if (shape.format == PictureFormat::Bmp) {
+        // A BMP stores the bottom row first, which is row 0.
+        for (std::uint32_t r = 0; r < rowCount; ++r) rows(first + r, words.get() + std::size_t{r} * shape.width);
+        return true;
     }
-    if (shape.format == PictureFormat::Bmp) return true;
-    return png.Encode({rowStarts.get(), rowCount}, first + rowCount == shape.height);
+    // A PNG stores the top row first.
+    PngStripEncoder& encoder = workspace.png;
+    if (!encoder.Begin({segment.get(), segmentCapacity})) return false;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        rows(shape.height - 1 - (first + r), workspace.words.get());
+        if (!encoder.AddRow(workspace.words.get())) return false;
+    }
+    return encoder.End(first + rowCount == shape.height, png);
 }
 
 StripData StripEncoder::Data() const {
     if (shape.format == PictureFormat::Bmp) {
         return {{reinterpret_cast<const std::uint8_t*>(words.get()), std::size_t{4} * shape.width * rowCount}, 1, 0};
     }
-    return {png.Deflated(), png.FilteredAdler(), png.FilteredSize()};
+    return {{segment.get(), png.deflatedSize}, png.filteredAdler, png.filteredSize};
 }
 
 StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fileSink)

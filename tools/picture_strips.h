@@ -36,23 +36,44 @@ struct StripData {
     std::uint64_t filteredSize = 0;
 };
 
-// Computes and encodes strips of one shape; one per thread, reused strip after strip.
+// What computing and encoding a strip needs besides the strip's own bytes: a row of colour words
+// and the PNG encoder. One per thread, lent to strip after strip.
+class StripWorkspace {
+public:
+    explicit StripWorkspace(const PictureShape& shape);
+    // Makes room for the rows; false when memory ran out.
+    bool Prepare();
+
+private:
+    friend class StripEncoder;
+    PictureShape shape;
+    std::unique_ptr<std::uint32_t[]> words;
+    PngStripEncoder png;
+};
+
+// The bytes of one strip at a time of one shape: one per strip in flight, reused strip after
+// strip.
 class StripEncoder {
 public:
     explicit StripEncoder(const PictureShape& shape);
-    // Makes room for the largest strip; false when memory ran out.
-    bool Prepare();
+    // Makes room for the largest strip and, with ownWorkspace, a workspace of its own for the
+    // Encode that takes none; false when memory ran out.
+    bool Prepare(bool ownWorkspace = true);
     // Computes and encodes the strip; false when the encoder failed.
     bool Encode(const RowProducer& rows, std::uint32_t strip);
+    bool Encode(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace);
     StripData Data() const;
 
 private:
     PictureShape shape;
     std::uint32_t stripRows;
     std::uint32_t rowCount = 0;
+    // A BMP strip's words as they go in the file, or a PNG strip's segment.
     std::unique_ptr<std::uint32_t[]> words;
-    std::unique_ptr<const std::uint32_t*[]> rowStarts;
-    PngStripEncoder png;
+    std::unique_ptr<std::uint8_t[]> segment;
+    std::size_t segmentCapacity = 0;
+    PngSegment png;
+    std::unique_ptr<StripWorkspace> ownWorkspace;
 };
 
 // The file around the strips: the BMP header, or the PNG signature, header, one IDAT chunk per strip

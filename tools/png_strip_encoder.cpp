@@ -277,10 +277,9 @@ struct PngStripEncoder::Deflater {
 PngStripEncoder::PngStripEncoder() = default;
 PngStripEncoder::~PngStripEncoder() = default;
 
-bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint32_t maxRows) {
+bool PngStripEncoder::Prepare(std::uint32_t pictureWidth) {
     width = pictureWidth;
     rowBytes = std::size_t{3} * width;
-    filteredCapacity = (rowBytes + 1) * maxRows;
     deflater.reset(new (std::nothrow) Deflater);
     if (!deflater) return false;
     // Raw deflate: the zlib header and checksum are written once for the whole stream.
@@ -288,16 +287,22 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint32_t maxRows)
         return false;
     }
     deflater->started = true;
-    outputCapacity = deflateBound(&deflater->stream, static_cast<uLong>(filteredCapacity)) + kFlushSlack;
     // One spare byte for the last pixel's four-byte store.
     rgb = TryAllocate<std::uint8_t>(rowBytes + 1);
     rgbAbove = TryAllocate<std::uint8_t>(rowBytes + 1);
-    filtered = TryAllocate<std::uint8_t>(filteredCapacity);
-    output = TryAllocate<std::uint8_t>(outputCapacity);
-    return rgb && rgbAbove && filtered && output;
+    filtered = TryAllocate<std::uint8_t>(rowBytes + 1);
+    return rgb && rgbAbove && filtered;
 }
 
-void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, std::uint8_t* target) {
+std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t rows) {
+    // zlib's bound for its own stream of default settings, which ours share but for the header
+    // and checksum it counts and we leave out.
+    const std::size_t filteredSize = (std::size_t{3} * width + 1) * rows;
+    return static_cast<std::size_t>(compressBound(static_cast<uLong>(filteredSize))) + kFlushSlack;
+}
+
+void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
+    const bool hasRowAbove = rowsInSegment > 0;
     rgb.swap(rgbAbove);
     std::uint8_t* row = rgb.get();
     WordsToRgb(words, width, row);
@@ -329,23 +334,40 @@ void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, st
     WriteFilterType(best, row, above, rowBytes, target + 1);
 }
 
-bool PngStripEncoder::Encode(std::span<const std::uint32_t* const> rows, bool last) {
-    filteredSize = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        FilterRow(rows[r], r > 0, filtered.get() + filteredSize);
-        filteredSize += rowBytes + 1;
-    }
-    adler = static_cast<std::uint32_t>(adler32(1, filtered.get(), static_cast<uInt>(filteredSize)));
-
+bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {
     z_stream& stream = deflater->stream;
     if (deflateReset(&stream) != Z_OK) return false;
-    stream.next_in = filtered.get();
-    stream.avail_in = static_cast<uInt>(filteredSize);
-    stream.next_out = output.get();
+    stream.next_out = output.data();
+    outputCapacity = output.size();
     stream.avail_out = static_cast<uInt>(outputCapacity);
-    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    outputSize = outputCapacity - stream.avail_out;
-    // A flush is complete when zlib had output room left; the last segment must end the stream.
-    if (last) return result == Z_STREAM_END;
+    rowsInSegment = 0;
+    adler = 1;
+    return true;
+}
+
+bool PngStripEncoder::Deflate(const std::uint8_t* bytes, std::size_t size, int flush) {
+    z_stream& stream = deflater->stream;
+    stream.next_in = const_cast<std::uint8_t*>(bytes);
+    stream.avail_in = static_cast<uInt>(size);
+    const int result = deflate(&stream, flush);
+    if (flush == Z_FINISH) return result == Z_STREAM_END;
+    // zlib has taken the whole row (it copies it into its window) while it had room for output;
+    // a flush is complete when room was left.
     return result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+}
+
+bool PngStripEncoder::AddRow(const std::uint32_t* words) {
+    std::uint8_t* row = filtered.get();
+    FilterRow(words, row);
+    ++rowsInSegment;
+    adler = static_cast<std::uint32_t>(adler32(adler, row, static_cast<uInt>(rowBytes + 1)));
+    return Deflate(row, rowBytes + 1, Z_NO_FLUSH);
+}
+
+bool PngStripEncoder::End(bool last, PngSegment& segment) {
+    if (!Deflate(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) return false;
+    segment.deflatedSize = outputCapacity - deflater->stream.avail_out;
+    segment.filteredAdler = adler;
+    segment.filteredSize = (rowBytes + 1) * rowsInSegment;
+    return true;
 }
