@@ -11,16 +11,15 @@
 namespace {
 
 // The workspaces of the threads: a strip borrows one while it is computed. No more strips are
-// computed at once than the pool has threads, so one is always free.
+// computed at once than the pool has threads, so one is always free. Each is prepared by the
+// first thread to borrow it, so that the threads touch their memory for the first time at once.
 class WorkspaceShelf {
 public:
-    bool Fill(const PictureShape& shape, unsigned count) {
+    WorkspaceShelf(const PictureShape& shape, unsigned count) {
         for (unsigned i = 0; i < count; ++i) {
             owned.push_back(std::make_unique<StripWorkspace>(shape));
-            if (!owned.back()->Prepare()) return false;
             free.push_back(owned.back().get());
         }
-        return true;
     }
     StripWorkspace& Take() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -42,7 +41,7 @@ private:
 }  // namespace
 
 unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount) {
-    const unsigned wanted = 2 * std::max(pool.ThreadCount(), 1u) + 1;
+    const unsigned wanted = 4 * std::max(pool.ThreadCount(), 1u) + 1;
     return static_cast<unsigned>(std::clamp<std::uint32_t>(stripCount, 1, wanted));
 }
 
@@ -51,33 +50,38 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
     try {
         const std::uint32_t stripCount = StripCount(shape);
         const unsigned slotCount = StripSlotCount(pool, stripCount);
-        std::vector<std::unique_ptr<StripEncoder>> slots;
-        for (unsigned i = 0; i < slotCount; ++i) {
-            slots.push_back(std::make_unique<StripEncoder>(shape));
-            if (!slots.back()->Prepare(false)) return StreamResult::OutOfMemory;
-        }
-        WorkspaceShelf workspaces;
-        if (!workspaces.Fill(shape, std::min(std::max(pool.ThreadCount(), 1u), slotCount))) {
-            return StreamResult::OutOfMemory;
-        }
+        // The strips in flight share one block, which is only touched where they are written.
+        const std::size_t slotWords = StripEncoder::MemoryWords(shape);
+        std::unique_ptr<std::uint32_t[]> memory(new (std::nothrow) std::uint32_t[slotWords * slotCount]);
+        if (!memory) return StreamResult::OutOfMemory;
+        std::vector<StripEncoder> slots;
+        slots.reserve(slotCount);
+        for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory.get() + slotWords * i);
+        WorkspaceShelf workspaces(shape, std::min(std::max(pool.ThreadCount(), 1u), slotCount));
         StripFileWriter writer(shape, sink);
         if (!writer.Begin()) return StreamResult::SinkFailed;
-        std::vector<char> encoded(slotCount, 0);
+        std::vector<StreamResult> encoded(slotCount, StreamResult::Written);
         StreamResult result = StreamResult::Written;
         OrderedStripJob job;
         job.stripCount = stripCount;
         job.slotCount = slotCount;
         job.compute = [&](std::uint32_t strip, unsigned slot) {
             StripWorkspace& workspace = workspaces.Take();
-            encoded[slot] = slots[slot]->Encode(rows, strip, workspace);
+            if (!workspace.Prepare()) {
+                encoded[slot] = StreamResult::OutOfMemory;
+            } else if (!slots[slot].Encode(rows, strip, workspace)) {
+                encoded[slot] = StreamResult::EncoderFailed;
+            } else {
+                encoded[slot] = StreamResult::Written;
+            }
             workspaces.Give(workspace);
         };
         job.emit = [&](std::uint32_t, unsigned slot) {
-            if (!encoded[slot]) {
-                result = StreamResult::EncoderFailed;
+            if (encoded[slot] != StreamResult::Written) {
+                result = encoded[slot];
                 return false;
             }
-            if (!writer.Add(slots[slot]->Data())) {
+            if (!writer.Add(slots[slot].Data())) {
                 result = StreamResult::SinkFailed;
                 return false;
             }

@@ -38,28 +38,37 @@ std::uint32_t StripCount(const PictureShape& shape) {
 StripWorkspace::StripWorkspace(const PictureShape& pictureShape) : shape(pictureShape) {}
 
 bool StripWorkspace::Prepare() {
+    if (prepared) return true;
     // A BMP strip is computed straight into its own bytes.
-    if (shape.format == PictureFormat::Bmp) return true;
-    words = TryAllocate<std::uint32_t>(shape.width);
-    return words && png.Prepare(shape.width);
+    if (shape.format == PictureFormat::Png) {
+        words = TryAllocate<std::uint32_t>(shape.width);
+        if (!words || !png.Prepare(shape.width)) return false;
+    }
+    prepared = true;
+    return true;
 }
 
 StripEncoder::StripEncoder(const PictureShape& pictureShape)
     : shape(pictureShape), stripRows(StripRows(pictureShape)) {}
 
-bool StripEncoder::Prepare(bool withOwnWorkspace) {
-    if (withOwnWorkspace) {
-        ownWorkspace.reset(new (std::nothrow) StripWorkspace(shape));
-        if (!ownWorkspace || !ownWorkspace->Prepare()) return false;
-    }
-    if (shape.format == PictureFormat::Bmp) {
-        words = TryAllocate<std::uint32_t>(std::size_t{shape.width} * stripRows);
-        return words != nullptr;
-    }
-    segmentCapacity = PngStripEncoder::SegmentBound(shape.width, stripRows);
-    segment = TryAllocate<std::uint8_t>(segmentCapacity);
-    return segment != nullptr;
+std::size_t StripEncoder::MemoryWords(const PictureShape& shape) {
+    constexpr std::size_t kLineWords = 16;
+    const std::size_t rows = StripRows(shape);
+    const std::size_t wordCount = shape.format == PictureFormat::Bmp
+                                      ? std::size_t{shape.width} * rows
+                                      : (PngStripEncoder::SegmentBound(shape.width, static_cast<std::uint32_t>(rows)) + 3) / 4;
+    return (wordCount + kLineWords - 1) / kLineWords * kLineWords;
 }
+
+bool StripEncoder::Prepare() {
+    ownWorkspace.reset(new (std::nothrow) StripWorkspace(shape));
+    if (!ownWorkspace || !ownWorkspace->Prepare()) return false;
+    ownWords = TryAllocate<std::uint32_t>(MemoryWords(shape));
+    words = ownWords.get();
+    return words != nullptr;
+}
+
+void StripEncoder::PrepareIn(std::uint32_t* memory) { words = memory; }
 
 bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip) {
     return Encode(rows, strip, *ownWorkspace);
@@ -70,12 +79,12 @@ bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip, StripWor
     rowCount = std::min(stripRows, shape.height - first);
     if (shape.format == PictureFormat::Bmp) {
         // A BMP stores the bottom row first, which is row 0.
-        for (std::uint32_t r = 0; r < rowCount; ++r) rows(first + r, words.get() + std::size_t{r} * shape.width);
+        for (std::uint32_t r = 0; r < rowCount; ++r) rows(first + r, words + std::size_t{r} * shape.width);
         return true;
     }
     // A PNG stores the top row first.
     PngStripEncoder& encoder = workspace.png;
-    if (!encoder.Begin({segment.get(), segmentCapacity})) return false;
+    if (!encoder.Begin({reinterpret_cast<std::uint8_t*>(words), 4 * MemoryWords(shape)})) return false;
     for (std::uint32_t r = 0; r < rowCount; ++r) {
         rows(shape.height - 1 - (first + r), workspace.words.get());
         if (!encoder.AddRow(workspace.words.get())) return false;
@@ -85,9 +94,9 @@ bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip, StripWor
 
 StripData StripEncoder::Data() const {
     if (shape.format == PictureFormat::Bmp) {
-        return {{reinterpret_cast<const std::uint8_t*>(words.get()), std::size_t{4} * shape.width * rowCount}, 1, 0};
+        return {{reinterpret_cast<const std::uint8_t*>(words), std::size_t{4} * shape.width * rowCount}, 1, 0};
     }
-    return {{segment.get(), png.deflatedSize}, png.filteredAdler, png.filteredSize};
+    return {{reinterpret_cast<const std::uint8_t*>(words), png.deflatedSize}, png.filteredAdler, png.filteredSize};
 }
 
 StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fileSink)

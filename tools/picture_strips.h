@@ -41,12 +41,13 @@ struct StripData {
 class StripWorkspace {
 public:
     explicit StripWorkspace(const PictureShape& shape);
-    // Makes room for the rows; false when memory ran out.
+    // Makes room for the rows, once; false when memory ran out.
     bool Prepare();
 
 private:
     friend class StripEncoder;
     PictureShape shape;
+    bool prepared = false;
     std::unique_ptr<std::uint32_t[]> words;
     PngStripEncoder png;
 };
@@ -56,9 +57,13 @@ private:
 class StripEncoder {
 public:
     explicit StripEncoder(const PictureShape& shape);
-    // Makes room for the largest strip and, with ownWorkspace, a workspace of its own for the
-    // Encode that takes none; false when memory ran out.
-    bool Prepare(bool ownWorkspace = true);
+    // The 32-bit words of memory the largest strip of this shape takes: whole cache lines.
+    static std::size_t MemoryWords(const PictureShape& shape);
+    // Makes room for the largest strip, and a workspace of its own for the Encode that takes
+    // none; false when memory ran out.
+    bool Prepare();
+    // Keeps the strips in `memory`, MemoryWords(shape) words that outlive this encoder.
+    void PrepareIn(std::uint32_t* memory);
     // Computes and encodes the strip; false when the encoder failed.
     bool Encode(const RowProducer& rows, std::uint32_t strip);
     bool Encode(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace);
@@ -69,9 +74,8 @@ private:
     std::uint32_t stripRows;
     std::uint32_t rowCount = 0;
     // A BMP strip's words as they go in the file, or a PNG strip's segment.
-    std::unique_ptr<std::uint32_t[]> words;
-    std::unique_ptr<std::uint8_t[]> segment;
-    std::size_t segmentCapacity = 0;
+    std::uint32_t* words = nullptr;
+    std::unique_ptr<std::uint32_t[]> ownWords;
     PngSegment png;
     std::unique_ptr<StripWorkspace> ownWorkspace;
 };
