@@ -204,6 +204,57 @@ void WordsToRgb(const std::uint32_t* words, std::uint32_t count, std::uint8_t* r
     }
 }
 
+#if QUORRALS_PNG_SSE2
+// Adler-32 sixteen bytes at a time. Over a block of n bytes, s1 grows by their sum and s2 by n
+// times the s1 before them plus each byte weighted by the bytes from it to the block's end; per
+// lane: the bytes' sums, the running total of the sums of the chunks before, and the weighted
+// sums within each chunk. A block of 5552 bytes keeps every lane and total below 2^32 before the
+// modulus, as zlib's own loop does.
+std::uint32_t ContinueAdler(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size) {
+    constexpr std::uint32_t kBase = 65521;
+    constexpr std::size_t kChunk = 16;
+    constexpr std::size_t kBlock = 5552;
+    std::uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= kChunk) {
+        const std::size_t chunks = std::min(size, kBlock) / kChunk;
+        __m128i sums = zero, sumsBefore = zero, weighted = zero;
+        for (std::size_t k = 0; k < chunks; ++k, bytes += kChunk) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            sumsBefore = _mm_add_epi32(sumsBefore, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(chunk, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(chunk, zero), weightsLow));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(chunk, zero), weightsHigh));
+        }
+        alignas(16) std::uint32_t lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), sumsBefore);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+        std::uint64_t sum = 0, before = 0, within = 0;
+        for (int i = 0; i < 4; ++i) {
+            sum += lanes[0][i];
+            before += lanes[1][i];
+            within += lanes[2][i];
+        }
+        const std::uint64_t n = std::uint64_t{kChunk} * chunks;
+        s2 = static_cast<std::uint32_t>((s2 + n * s1 + kChunk * before + within) % kBase);
+        s1 = static_cast<std::uint32_t>((s1 + sum) % kBase);
+        size -= kChunk * chunks;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        s1 += bytes[i];
+        s2 += s1;
+    }
+    return (s2 % kBase) << 16 | (s1 % kBase);
+}
+#else
+std::uint32_t ContinueAdler(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size) {
+    return static_cast<std::uint32_t>(adler32(adler, bytes, static_cast<uInt>(size)));
+}
+#endif
+
 void PutChunk(std::vector<std::uint8_t>& bytes, const char* type, std::span<const std::uint8_t> data) {
     const std::size_t at = bytes.size();
     bytes.resize(at + 12 + data.size());
@@ -360,7 +411,7 @@ bool PngStripEncoder::AddRow(const std::uint32_t* words) {
     std::uint8_t* row = filtered.get();
     FilterRow(words, row);
     ++rowsInSegment;
-    adler = static_cast<std::uint32_t>(adler32(adler, row, static_cast<uInt>(rowBytes + 1)));
+    adler = ContinueAdler(adler, row, rowBytes + 1);
     return Deflate(row, rowBytes + 1, Z_NO_FLUSH);
 }
 
