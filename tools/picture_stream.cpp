@@ -15,9 +15,11 @@ namespace {
 // first thread to borrow it, so that the threads touch their memory for the first time at once.
 class WorkspaceShelf {
 public:
-    WorkspaceShelf(const PictureShape& shape, unsigned count) {
+    // memory: count times StripWorkspace::MemoryBytes(shape) bytes.
+    WorkspaceShelf(const PictureShape& shape, unsigned count, std::uint8_t* memory) {
+        const std::size_t bytes = StripWorkspace::MemoryBytes(shape);
         for (unsigned i = 0; i < count; ++i) {
-            owned.push_back(std::make_unique<StripWorkspace>(shape));
+            owned.push_back(std::make_unique<StripWorkspace>(shape, memory + bytes * i));
             free.push_back(owned.back().get());
         }
     }
@@ -50,14 +52,20 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
     try {
         const std::uint32_t stripCount = StripCount(shape);
         const unsigned slotCount = StripSlotCount(pool, stripCount);
-        // The strips in flight share one block, which is only touched where they are written.
+        // The strips in flight and the threads' workspaces share one block, touched only where
+        // it is used, and given back at once: freeing pieces that other threads touched would
+        // make the system stop every thread for each of them.
+        const unsigned workspaceCount = std::min(std::max(pool.ThreadCount(), 1u), slotCount);
         const std::size_t slotWords = StripEncoder::MemoryWords(shape);
-        std::unique_ptr<std::uint32_t[]> memory(new (std::nothrow) std::uint32_t[slotWords * slotCount]);
+        const std::size_t workspaceWords = StripWorkspace::MemoryBytes(shape) / 4;
+        std::unique_ptr<std::uint32_t[]> memory(
+            new (std::nothrow) std::uint32_t[slotWords * slotCount + workspaceWords * workspaceCount]);
         if (!memory) return StreamResult::OutOfMemory;
         std::vector<StripEncoder> slots;
         slots.reserve(slotCount);
         for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory.get() + slotWords * i);
-        WorkspaceShelf workspaces(shape, std::min(std::max(pool.ThreadCount(), 1u), slotCount));
+        WorkspaceShelf workspaces(shape, workspaceCount,
+                                  reinterpret_cast<std::uint8_t*>(memory.get() + slotWords * slotCount));
         StripFileWriter writer(shape, sink);
         if (!writer.Begin()) return StreamResult::SinkFailed;
         std::vector<StreamResult> encoded(slotCount, StreamResult::Written);

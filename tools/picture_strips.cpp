@@ -35,14 +35,32 @@ std::uint32_t StripCount(const PictureShape& shape) {
     return shape.height / rows + (shape.height % rows != 0);
 }
 
-StripWorkspace::StripWorkspace(const PictureShape& pictureShape) : shape(pictureShape) {}
+StripWorkspace::StripWorkspace(const PictureShape& pictureShape, std::uint8_t* workspaceMemory)
+    : shape(pictureShape), memory(workspaceMemory) {}
+
+namespace {
+
+// The row of colour words, then the PNG encoder's memory on a cache line of its own.
+std::size_t WordsBytes(std::uint32_t width) { return (std::size_t{4} * width + 63) / 64 * 64; }
+
+}  // namespace
+
+std::size_t StripWorkspace::MemoryBytes(const PictureShape& shape) {
+    // A BMP strip is computed straight into its own bytes.
+    if (shape.format == PictureFormat::Bmp) return 0;
+    return WordsBytes(shape.width) + PngStripEncoder::MemoryBytes(shape.width);
+}
 
 bool StripWorkspace::Prepare() {
     if (prepared) return true;
-    // A BMP strip is computed straight into its own bytes.
     if (shape.format == PictureFormat::Png) {
-        words = TryAllocate<std::uint32_t>(shape.width);
-        if (!words || !png.Prepare(shape.width)) return false;
+        if (memory == nullptr) {
+            ownMemory = TryAllocate<std::uint8_t>(MemoryBytes(shape));
+            memory = ownMemory.get();
+            if (memory == nullptr) return false;
+        }
+        words = reinterpret_cast<std::uint32_t*>(memory);
+        if (!png.Prepare(shape.width, memory + WordsBytes(shape.width))) return false;
     }
     prepared = true;
     return true;
@@ -86,8 +104,8 @@ bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip, StripWor
     PngStripEncoder& encoder = workspace.png;
     if (!encoder.Begin({reinterpret_cast<std::uint8_t*>(words), 4 * MemoryWords(shape)})) return false;
     for (std::uint32_t r = 0; r < rowCount; ++r) {
-        rows(shape.height - 1 - (first + r), workspace.words.get());
-        if (!encoder.AddRow(workspace.words.get())) return false;
+        rows(shape.height - 1 - (first + r), workspace.words);
+        if (!encoder.AddRow(workspace.words)) return false;
     }
     return encoder.End(first + rowCount == shape.height, png);
 }

@@ -40,15 +40,20 @@ struct StripData {
 // and the PNG encoder. One per thread, lent to strip after strip.
 class StripWorkspace {
 public:
-    explicit StripWorkspace(const PictureShape& shape);
+    // memory: MemoryBytes(shape) bytes, aligned as new aligns them, that outlive the workspace;
+    // given none, it allocates its own.
+    explicit StripWorkspace(const PictureShape& shape, std::uint8_t* memory = nullptr);
+    static std::size_t MemoryBytes(const PictureShape& shape);
     // Makes room for the rows, once; false when memory ran out.
     bool Prepare();
 
 private:
     friend class StripEncoder;
     PictureShape shape;
+    std::uint8_t* memory;
     bool prepared = false;
-    std::unique_ptr<std::uint32_t[]> words;
+    std::unique_ptr<std::uint8_t[]> ownMemory;
+    std::uint32_t* words = nullptr;
     PngStripEncoder png;
 };
 

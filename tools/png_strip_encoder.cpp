@@ -21,6 +21,13 @@ constexpr int kFilterTypes = 5;
 constexpr std::size_t kPixelBytes = 3;
 // Sync-flush marker and the bits of a last block beyond what deflateBound counts, with room to spare.
 constexpr std::size_t kFlushSlack = 64;
+// What zlib allocates for a raw stream of a 32 KiB window at memory level 8: its state of about
+// 6 KiB, the window, the chains, the hash heads and the pending output of 64 KiB each.
+constexpr std::size_t kZlibStateBytes = std::size_t{272} * 1024;
+constexpr std::size_t kLineBytes = 64;
+
+// Each piece starts on its own cache line.
+constexpr std::size_t RoundUpToLine(std::size_t bytes) { return (bytes + kLineBytes - 1) / kLineBytes * kLineBytes; }
 
 // The cost of a filtered byte: its absolute value when read as signed (128 counts as 128).
 inline std::uint32_t ByteCost(std::uint8_t value) {
@@ -317,32 +324,81 @@ std::array<std::uint8_t, 2> ZlibStreamHeader() {
     return {0x78, 0x01};
 }
 
+// zlib's state lives in the encoder's memory: one piece, allocated by whoever prepares the
+// encoder and given back at once, however many threads touched it. What does not fit (another
+// zlib may ask for more) comes from the heap.
 struct PngStripEncoder::Deflater {
     z_stream stream{};
     bool started = false;
+    std::uint8_t* begin = nullptr;
+    std::uint8_t* next = nullptr;
+    std::uint8_t* end = nullptr;
+
+    Deflater(std::uint8_t* memory, std::size_t size) : begin(memory), next(memory), end(memory + size) {
+        stream.zalloc = Allocate;
+        stream.zfree = Free;
+        stream.opaque = this;
+    }
     ~Deflater() {
         if (started) deflateEnd(&stream);
     }
+    static voidpf Allocate(voidpf opaque, uInt items, uInt size) {
+        Deflater& self = *static_cast<Deflater*>(opaque);
+        const std::size_t bytes = RoundUpToLine(std::size_t{items} * size);
+        if (static_cast<std::size_t>(self.end - self.next) < bytes) return std::malloc(std::size_t{items} * size);
+        std::uint8_t* taken = self.next;
+        self.next += bytes;
+        return taken;
+    }
+    static void Free(voidpf opaque, voidpf address) {
+        const Deflater& self = *static_cast<const Deflater*>(opaque);
+        const auto* at = static_cast<const std::uint8_t*>(address);
+        // As integers: whether a pointer from the heap lies before or after the piece is
+        // unspecified for the pointers themselves.
+        const auto value = reinterpret_cast<std::uintptr_t>(at);
+        if (value < reinterpret_cast<std::uintptr_t>(self.begin) || value >= reinterpret_cast<std::uintptr_t>(self.end)) {
+            std::free(address);
+        }
+    }
 };
+
+void PngStripEncoder::EndDeflater::operator()(Deflater* ended) const { ended->~Deflater(); }
+
+namespace {
+
+// The deflater itself comes first, so that a thread preparing an encoder allocates nothing.
+constexpr std::size_t kDeflaterBytes = RoundUpToLine(sizeof(z_stream) + 64);
+
+}  // namespace
 
 PngStripEncoder::PngStripEncoder() = default;
 PngStripEncoder::~PngStripEncoder() = default;
 
-bool PngStripEncoder::Prepare(std::uint32_t pictureWidth) {
+std::size_t PngStripEncoder::MemoryBytes(std::uint32_t width) {
+    static_assert(sizeof(Deflater) <= kDeflaterBytes);
+    return kDeflaterBytes + kZlibStateBytes + 3 * RoundUpToLine(std::size_t{3} * width + 1);
+}
+
+bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) {
     width = pictureWidth;
     rowBytes = std::size_t{3} * width;
-    deflater.reset(new (std::nothrow) Deflater);
-    if (!deflater) return false;
+    if (memory == nullptr) {
+        ownMemory = TryAllocate<std::uint8_t>(MemoryBytes(width));
+        memory = ownMemory.get();
+        if (memory == nullptr) return false;
+    }
+    deflater.reset(new (memory) Deflater(memory + kDeflaterBytes, kZlibStateBytes));
     // Raw deflate: the zlib header and checksum are written once for the whole stream.
     if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
         return false;
     }
     deflater->started = true;
     // One spare byte for the last pixel's four-byte store.
-    rgb = TryAllocate<std::uint8_t>(rowBytes + 1);
-    rgbAbove = TryAllocate<std::uint8_t>(rowBytes + 1);
-    filtered = TryAllocate<std::uint8_t>(rowBytes + 1);
-    return rgb && rgbAbove && filtered;
+    const std::size_t rowSpace = RoundUpToLine(rowBytes + 1);
+    rgb = memory + kDeflaterBytes + kZlibStateBytes;
+    rgbAbove = rgb + rowSpace;
+    filtered = rgbAbove + rowSpace;
+    return true;
 }
 
 std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t rows) {
@@ -354,11 +410,11 @@ std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t row
 
 void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
     const bool hasRowAbove = rowsInSegment > 0;
-    rgb.swap(rgbAbove);
-    std::uint8_t* row = rgb.get();
+    std::swap(rgb, rgbAbove);
+    std::uint8_t* row = rgb;
     WordsToRgb(words, width, row);
-    if (!hasRowAbove) std::fill(rgbAbove.get(), rgbAbove.get() + rowBytes, std::uint8_t{0});
-    const std::uint8_t* above = rgbAbove.get();
+    if (!hasRowAbove) std::fill(rgbAbove, rgbAbove + rowBytes, std::uint8_t{0});
+    const std::uint8_t* above = rgbAbove;
 
     // The first pixel predicts from zero on its left and above-left: Sub is None there, Average
     // halves the byte above, Paeth takes the byte above.
@@ -408,7 +464,7 @@ bool PngStripEncoder::Deflate(const std::uint8_t* bytes, std::size_t size, int f
 }
 
 bool PngStripEncoder::AddRow(const std::uint32_t* words) {
-    std::uint8_t* row = filtered.get();
+    std::uint8_t* row = filtered;
     FilterRow(words, row);
     ++rowsInSegment;
     adler = ContinueAdler(adler, row, rowBytes + 1);

@@ -45,8 +45,12 @@ public:
     PngStripEncoder(const PngStripEncoder&) = delete;
     PngStripEncoder& operator=(const PngStripEncoder&) = delete;
 
-    // Makes room for rows of this width; false when memory ran out.
-    bool Prepare(std::uint32_t width);
+    // Bytes of memory an encoder of rows of this width works in: its rows and zlib's state.
+    static std::size_t MemoryBytes(std::uint32_t width);
+    // Makes room for rows of this width in `memory` (MemoryBytes(width) bytes, aligned as new
+    // aligns them, that outlive the encoder) or, given none, in memory of its own; false when
+    // memory ran out.
+    bool Prepare(std::uint32_t width, std::uint8_t* memory = nullptr);
 
     // Bytes a segment of this many rows of this width can take at most.
     static std::size_t SegmentBound(std::uint32_t width, std::uint32_t rows);
@@ -63,15 +67,21 @@ private:
     bool Deflate(const std::uint8_t* bytes, std::size_t size, int flush);
     void FilterRow(const std::uint32_t* words, std::uint8_t* target);
 
+    // Declared before the deflater, which lives in it with zlib's state.
+    std::unique_ptr<std::uint8_t[]> ownMemory;
     struct Deflater;
-    std::unique_ptr<Deflater> deflater;
+    // Ends the deflater in place, leaving its memory to its owner.
+    struct EndDeflater {
+        void operator()(Deflater* deflater) const;
+    };
+    std::unique_ptr<Deflater, EndDeflater> deflater;
     std::uint32_t width = 0;
     std::size_t rowBytes = 0;
     // The current and the previous row as RGB bytes.
-    std::unique_ptr<std::uint8_t[]> rgb;
-    std::unique_ptr<std::uint8_t[]> rgbAbove;
+    std::uint8_t* rgb = nullptr;
+    std::uint8_t* rgbAbove = nullptr;
     // The filter type and the filtered bytes of the current row.
-    std::unique_ptr<std::uint8_t[]> filtered;
+    std::uint8_t* filtered = nullptr;
     std::size_t outputCapacity = 0;
     std::size_t rowsInSegment = 0;
     std::uint32_t adler = 1;
