@@ -380,6 +380,8 @@ std::size_t PngStripEncoder::MemoryBytes(std::uint32_t width) {
 }
 
 bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) {
+    // A deflater from an earlier Prepare ends before its memory is reused or freed.
+    deflater.reset();
     width = pictureWidth;
     rowBytes = std::size_t{3} * width;
     if (memory == nullptr) {
