@@ -21,6 +21,13 @@ constexpr int kFilterTypes = 5;
 constexpr std::size_t kPixelBytes = 3;
 // Sync-flush marker and the bits of a last block beyond what deflateBound counts, with room to spare.
 constexpr std::size_t kFlushSlack = 64;
+// zlib moves its window, and walks its hash tables, every 32 KiB once 64 KiB have gone in since
+// the stream began or was last fully flushed; Z_RLE looks back one byte only and needs none of
+// that. A full flush before that point (before the lookahead of 262 bytes reaches it) starts the
+// window over, for an empty stored block and the end of the current block.
+constexpr std::size_t kBytesBeforeSlide = 2 * 32768 - 2 * 262;
+// What a full flush adds at most: the empty stored block, and the bits that end the block before.
+constexpr std::size_t kFullFlushBytes = 16;
 // What zlib allocates for a raw stream of a 32 KiB window at memory level 8: its state of about
 // 6 KiB, the window, the chains, the hash heads and the pending output of 64 KiB each.
 constexpr std::size_t kZlibStateBytes = std::size_t{272} * 1024;
@@ -407,7 +414,8 @@ std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t row
     // zlib's bound for its own stream of default settings, which ours share but for the header
     // and checksum it counts and we leave out.
     const std::size_t filteredSize = (std::size_t{3} * width + 1) * rows;
-    return static_cast<std::size_t>(compressBound(static_cast<uLong>(filteredSize))) + kFlushSlack;
+    return static_cast<std::size_t>(compressBound(static_cast<uLong>(filteredSize))) + kFlushSlack +
+           kFullFlushBytes * rows;
 }
 
 void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
@@ -450,6 +458,7 @@ bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {
     outputCapacity = output.size();
     stream.avail_out = static_cast<uInt>(outputCapacity);
     rowsInSegment = 0;
+    bytesSinceFlush = 0;
     adler = 1;
     return true;
 }
@@ -470,6 +479,11 @@ bool PngStripEncoder::AddRow(const std::uint32_t* words) {
     FilterRow(words, row);
     ++rowsInSegment;
     adler = ContinueAdler(adler, row, rowBytes + 1);
+    if (bytesSinceFlush > 0 && bytesSinceFlush + rowBytes + 1 > kBytesBeforeSlide) {
+        if (!Deflate(nullptr, 0, Z_FULL_FLUSH)) return false;
+        bytesSinceFlush = 0;
+    }
+    bytesSinceFlush += rowBytes + 1;
     return Deflate(row, rowBytes + 1, Z_NO_FLUSH);
 }
 

@@ -84,6 +84,8 @@ private:
     std::uint8_t* filtered = nullptr;
     std::size_t outputCapacity = 0;
     std::size_t rowsInSegment = 0;
+    // Filtered bytes given to zlib since the segment began or zlib's window last started over.
+    std::size_t bytesSinceFlush = 0;
     std::uint32_t adler = 1;
 };
 

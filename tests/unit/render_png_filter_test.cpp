@@ -138,6 +138,10 @@ TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
             cases.push_back({"ramp over edge values", Ramp(RowsFrom(nearEdges, width, 24, seed + 40), 3)});
         }
     }
+    // Rows that together, or each alone, fill more than zlib's window: the encoder starts the
+    // window over between them.
+    cases.push_back({"two rows to a window", RowsFrom(close, 9000, 7, 50)});
+    cases.push_back({"rows wider than a window", Ramp(RowsFrom(nearEdges, 30000, 4, 51), 2)});
     std::array<int, 5> chosen{};
     for (const Case& c : cases) {
         const std::uint32_t width = static_cast<std::uint32_t>(c.rows[0].size());
