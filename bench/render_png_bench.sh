@@ -4,6 +4,9 @@
 #   bench/render_png_bench.sh [RENDERER [BASELINE_RENDERER]]
 # RENDERER defaults to build/native/bin/quorrals-render; a BASELINE_RENDERER (another build of the
 # program) is measured the same way beside it. THREADS (default: the processors) sets the many.
+# The one-thread and the many-thread runs alternate, REPEATS times (default 5), so that a change in
+# the machine's load falls on both; each time is given as the least and the median of its runs,
+# with the load average before and after.
 # The pictures go to FOLDER, by default a folder in /dev/shm, so that the disk's own flush (the
 # renderer syncs each file before renaming it) does not hide the renderer's time.
 set -euo pipefail
@@ -12,6 +15,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 renderers=("${1:-$here/build/native/bin/quorrals-render}")
 [ $# -ge 2 ] && renderers+=("$2")
 threads=${THREADS:-$(nproc)}
+repeats=${REPEATS:-5}
 timer=/usr/bin/time
 [ -x "$timer" ] || { echo "GNU time is missing (Debian: time)" >&2; exit 1; }
 
@@ -23,27 +27,56 @@ fi
 work=$(mktemp -d -p "$parent")
 trap 'rm -rf "$work"' EXIT
 
-repeats=${REPEATS:-3}
-
-# shellcheck source=bench/measure.sh
-source "$here/bench/measure.sh"
-
 # The first processor for the single-thread runs, so that they do not wander.
 one_core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 speed_view=(--size 4000x2667)
 memory_view=(--size 12000x8000)
 
-printf '%-9s %-7s %9s %11s %7s %16s\n' renderer format "1 thread" "$threads threads" ratio "peak 12000x8000"
+# run FILE COMMAND...: appends "SECONDS PEAK_KB" of one run to FILE; ends the script when it fails.
+run() {
+  local file=$1 start end
+  shift
+  start=$(date +%s%N)
+  "$timer" -f '%M' -o "$work/memory.txt" "$@" >/dev/null 2>"$work/err.txt" || {
+    echo "failed: $* ($(cat "$work/err.txt"))" >&2
+    exit 1
+  }
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000000 )) $(cat "$work/memory.txt")" | awk '{ printf "%.3f %s\n", $1 / 1000, $2 }' >>"$file"
+}
+
+# least_and_median FILE COLUMN: "LEAST MEDIAN" of that column.
+least_and_median() {
+  sort -n -k "$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'
+}
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+printf '%-9s %-7s %17s %17s %13s %16s\n' renderer format "1 thread" "$threads threads" ratio "peak 12000x8000"
+printf '%-9s %-7s %17s %17s %13s %16s\n' "" "" "least  median" "least  median" "least median" "median"
+load_before=$(load)
 names=(tested baseline)
 for index in "${!renderers[@]}"; do
   renderer=${renderers[$index]}
   for format in png bmp; do
-    read -r one _ < <(measure taskset -c "$one_core" "$renderer" "${speed_view[@]}" --threads 1 -o "$work/speed.$format")
-    read -r many _ < <(measure "$renderer" "${speed_view[@]}" --threads "$threads" -o "$work/speed.$format")
-    read -r _ peak < <(measure "$renderer" "${memory_view[@]}" --threads "$threads" -o "$work/memory.$format")
-    ratio=$(awk -v a="$one" -v b="$many" 'BEGIN { printf "%.1fx", (b > 0 ? a / b : 0) }')
-    printf '%-9s %-7s %8ss %10ss %7s %12s MiB\n' "${names[$index]}" "$format" "$one" "$many" "$ratio" "$((peak / 1024))"
+    : >"$work/one" && : >"$work/many" && : >"$work/memory"
+    for _ in $(seq 1 "$repeats"); do
+      run "$work/one" taskset -c "$one_core" "$renderer" "${speed_view[@]}" --threads 1 -o "$work/speed.$format"
+      run "$work/many" "$renderer" "${speed_view[@]}" --threads "$threads" -o "$work/speed.$format"
+    done
+    for _ in $(seq 1 "$repeats"); do
+      run "$work/memory" "$renderer" "${memory_view[@]}" --threads "$threads" -o "$work/memory.$format"
+    done
+    read -r one_least one_median < <(least_and_median "$work/one" 1)
+    read -r many_least many_median < <(least_and_median "$work/many" 1)
+    read -r _ peak < <(least_and_median "$work/memory" 2)
+    ratios=$(awk -v a="$one_least" -v b="$many_least" -v c="$one_median" -v d="$many_median" \
+      'BEGIN { printf "%.1fx %.1fx", (b > 0 ? a / b : 0), (d > 0 ? c / d : 0) }')
+    printf '%-9s %-7s %7ss %7ss %7ss %7ss %13s %12s MiB\n' "${names[$index]}" "$format" "$one_least" "$one_median" \
+      "$many_least" "$many_median" "$ratios" "$((peak / 1024))"
     rm -f "$work"/*."$format"
   done
 done
-echo "(least of $repeats runs each; default view; 4000x2667 for the times, 12000x8000 for the memory; $(nproc) processors; files in $parent)"
+echo "($repeats runs each, one thread and $threads threads alternating; default view; 4000x2667 for the times," \
+  "12000x8000 for the memory; $(nproc) processors; load average $load_before before, $(load) after;" \
+  "files in $parent)"

@@ -2,13 +2,48 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "tools/ordered_strips.h"
 
+namespace {
+
+// The workspaces of the threads: a strip borrows one while it is computed. No more strips are
+// computed at once than the pool has threads, so one is always free. Each is prepared by the
+// first thread to borrow it, so that the threads touch their memory for the first time at once.
+class WorkspaceShelf {
+public:
+    // memory: count times StripWorkspace::MemoryBytes(shape) bytes.
+    WorkspaceShelf(const PictureShape& shape, unsigned count, std::uint8_t* memory) {
+        const std::size_t bytes = StripWorkspace::MemoryBytes(shape);
+        for (unsigned i = 0; i < count; ++i) {
+            owned.push_back(std::make_unique<StripWorkspace>(shape, memory + bytes * i));
+            free.push_back(owned.back().get());
+        }
+    }
+    StripWorkspace& Take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        StripWorkspace* workspace = free.back();
+        free.pop_back();
+        return *workspace;
+    }
+    void Give(StripWorkspace& workspace) {
+        std::lock_guard<std::mutex> lock(mutex);
+        free.push_back(&workspace);
+    }
+
+private:
+    std::vector<std::unique_ptr<StripWorkspace>> owned;
+    std::mutex mutex;
+    std::vector<StripWorkspace*> free;
+};
+
+}  // namespace
+
 unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount) {
-    const unsigned wanted = 2 * std::max(pool.ThreadCount(), 1u) + 1;
+    const unsigned wanted = 4 * std::max(pool.ThreadCount(), 1u) + 1;
     return static_cast<unsigned>(std::clamp<std::uint32_t>(stripCount, 1, wanted));
 }
 
@@ -17,25 +52,44 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
     try {
         const std::uint32_t stripCount = StripCount(shape);
         const unsigned slotCount = StripSlotCount(pool, stripCount);
-        std::vector<std::unique_ptr<StripEncoder>> slots;
-        for (unsigned i = 0; i < slotCount; ++i) {
-            slots.push_back(std::make_unique<StripEncoder>(shape));
-            if (!slots.back()->Prepare()) return StreamResult::OutOfMemory;
-        }
+        // The strips in flight and the threads' workspaces share one block, touched only where
+        // it is used, and given back at once: freeing pieces that other threads touched would
+        // make the system stop every thread for each of them.
+        const unsigned workspaceCount = std::min(std::max(pool.ThreadCount(), 1u), slotCount);
+        const std::size_t slotWords = StripEncoder::MemoryWords(shape);
+        const std::size_t workspaceWords = StripWorkspace::MemoryBytes(shape) / 4;
+        std::unique_ptr<std::uint32_t[]> memory(
+            new (std::nothrow) std::uint32_t[slotWords * slotCount + workspaceWords * workspaceCount]);
+        if (!memory) return StreamResult::OutOfMemory;
+        std::vector<StripEncoder> slots;
+        slots.reserve(slotCount);
+        for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory.get() + slotWords * i);
+        WorkspaceShelf workspaces(shape, workspaceCount,
+                                  reinterpret_cast<std::uint8_t*>(memory.get() + slotWords * slotCount));
         StripFileWriter writer(shape, sink);
         if (!writer.Begin()) return StreamResult::SinkFailed;
-        std::vector<char> encoded(slotCount, 0);
+        std::vector<StreamResult> encoded(slotCount, StreamResult::Written);
         StreamResult result = StreamResult::Written;
         OrderedStripJob job;
         job.stripCount = stripCount;
         job.slotCount = slotCount;
-        job.compute = [&](std::uint32_t strip, unsigned slot) { encoded[slot] = slots[slot]->Encode(rows, strip); };
+        job.compute = [&](std::uint32_t strip, unsigned slot) {
+            StripWorkspace& workspace = workspaces.Take();
+            if (!workspace.Prepare()) {
+                encoded[slot] = StreamResult::OutOfMemory;
+            } else if (!slots[slot].Encode(rows, strip, workspace)) {
+                encoded[slot] = StreamResult::EncoderFailed;
+            } else {
+                encoded[slot] = StreamResult::Written;
+            }
+            workspaces.Give(workspace);
+        };
         job.emit = [&](std::uint32_t, unsigned slot) {
-            if (!encoded[slot]) {
-                result = StreamResult::EncoderFailed;
+            if (encoded[slot] != StreamResult::Written) {
+                result = encoded[slot];
                 return false;
             }
-            if (!writer.Add(slots[slot]->Data())) {
+            if (!writer.Add(slots[slot].Data())) {
                 result = StreamResult::SinkFailed;
                 return false;
             }

@@ -18,6 +18,7 @@ enum class StreamResult { Written, SinkFailed, OutOfMemory, EncoderFailed };
 StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, ByteSink& sink, RowPool& pool,
                            const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick);
 
-// Strips kept in memory at once for a pool of this size: each thread's, and as many waiting to be
-// written.
+// Strips kept in memory at once for a pool of this size: each thread's, and three times as many
+// waiting to be written, so that the other threads go on while one takes long over a strip (a
+// slow part of the picture, or a thread the system put aside for a while).
 unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount);

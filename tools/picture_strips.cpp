@@ -35,35 +35,86 @@ std::uint32_t StripCount(const PictureShape& shape) {
     return shape.height / rows + (shape.height % rows != 0);
 }
 
+StripWorkspace::StripWorkspace(const PictureShape& pictureShape, std::uint8_t* workspaceMemory)
+    : shape(pictureShape), memory(workspaceMemory) {}
+
+namespace {
+
+// The row of colour words, then the PNG encoder's memory on a cache line of its own.
+std::size_t WordsBytes(std::uint32_t width) { return (std::size_t{4} * width + 63) / 64 * 64; }
+
+}  // namespace
+
+std::size_t StripWorkspace::MemoryBytes(const PictureShape& shape) {
+    // A BMP strip is computed straight into its own bytes.
+    if (shape.format == PictureFormat::Bmp) return 0;
+    return WordsBytes(shape.width) + PngStripEncoder::MemoryBytes(shape.width);
+}
+
+bool StripWorkspace::Prepare() {
+    if (prepared) return true;
+    if (shape.format == PictureFormat::Png) {
+        if (memory == nullptr) {
+            ownMemory = TryAllocate<std::uint8_t>(MemoryBytes(shape));
+            memory = ownMemory.get();
+            if (memory == nullptr) return false;
+        }
+        words = reinterpret_cast<std::uint32_t*>(memory);
+        if (!png.Prepare(shape.width, memory + WordsBytes(shape.width))) return false;
+    }
+    prepared = true;
+    return true;
+}
+
 StripEncoder::StripEncoder(const PictureShape& pictureShape)
     : shape(pictureShape), stripRows(StripRows(pictureShape)) {}
 
-bool StripEncoder::Prepare() {
-    words = TryAllocate<std::uint32_t>(std::size_t{shape.width} * stripRows);
-    if (!words) return false;
-    if (shape.format == PictureFormat::Bmp) return true;
-    rowStarts = TryAllocate<const std::uint32_t*>(stripRows);
-    return rowStarts && png.Prepare(shape.width, stripRows);
+std::size_t StripEncoder::MemoryWords(const PictureShape& shape) {
+    constexpr std::size_t kLineWords = 16;
+    const std::size_t rows = StripRows(shape);
+    const std::size_t wordCount = shape.format == PictureFormat::Bmp
+                                      ? std::size_t{shape.width} * rows
+                                      : (PngStripEncoder::SegmentBound(shape.width, static_cast<std::uint32_t>(rows)) + 3) / 4;
+    return (wordCount + kLineWords - 1) / kLineWords * kLineWords;
 }
 
+bool StripEncoder::Prepare() {
+    ownWorkspace.reset(new (std::nothrow) StripWorkspace(shape));
+    if (!ownWorkspace || !ownWorkspace->Prepare()) return false;
+    ownWords = TryAllocate<std::uint32_t>(MemoryWords(shape));
+    words = ownWords.get();
+    return words != nullptr;
+}
+
+void StripEncoder::PrepareIn(std::uint32_t* memory) { words = memory; }
+
 bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip) {
+    return Encode(rows, strip, *ownWorkspace);
+}
+
+bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace) {
     const std::uint32_t first = strip * stripRows;
     rowCount = std::min(stripRows, shape.height - first);
-    for (std::uint32_t r = 0; r < rowCount; ++r) {
-        std::uint32_t* target = words.get() + std::size_t{r} * shape.width;
-        // A BMP stores the bottom row first, which is row 0; a PNG the top row.
-        rows(shape.format == PictureFormat::Bmp ? first + r : shape.height - 1 - (first + r), target);
-        if (rowStarts) rowStarts[r] = target;
+    if (shape.format == PictureFormat::Bmp) {
+        // A BMP stores the bottom row first, which is row 0.
+        for (std::uint32_t r = 0; r < rowCount; ++r) rows(first + r, words + std::size_t{r} * shape.width);
+        return true;
     }
-    if (shape.format == PictureFormat::Bmp) return true;
-    return png.Encode({rowStarts.get(), rowCount}, first + rowCount == shape.height);
+    // A PNG stores the top row first.
+    PngStripEncoder& encoder = workspace.png;
+    if (!encoder.Begin({reinterpret_cast<std::uint8_t*>(words), 4 * MemoryWords(shape)})) return false;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        rows(shape.height - 1 - (first + r), workspace.words);
+        if (!encoder.AddRow(workspace.words)) return false;
+    }
+    return encoder.End(first + rowCount == shape.height, png);
 }
 
 StripData StripEncoder::Data() const {
     if (shape.format == PictureFormat::Bmp) {
-        return {{reinterpret_cast<const std::uint8_t*>(words.get()), std::size_t{4} * shape.width * rowCount}, 1, 0};
+        return {{reinterpret_cast<const std::uint8_t*>(words), std::size_t{4} * shape.width * rowCount}, 1, 0};
     }
-    return {png.Deflated(), png.FilteredAdler(), png.FilteredSize()};
+    return {{reinterpret_cast<const std::uint8_t*>(words), png.deflatedSize}, png.filteredAdler, png.filteredSize};
 }
 
 StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fileSink)

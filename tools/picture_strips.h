@@ -36,23 +36,53 @@ struct StripData {
     std::uint64_t filteredSize = 0;
 };
 
-// Computes and encodes strips of one shape; one per thread, reused strip after strip.
+// What computing and encoding a strip needs besides the strip's own bytes: a row of colour words
+// and the PNG encoder. One per thread, lent to strip after strip.
+class StripWorkspace {
+public:
+    // memory: MemoryBytes(shape) bytes, aligned as new aligns them, that outlive the workspace;
+    // given none, it allocates its own.
+    explicit StripWorkspace(const PictureShape& shape, std::uint8_t* memory = nullptr);
+    static std::size_t MemoryBytes(const PictureShape& shape);
+    // Makes room for the rows, once; false when memory ran out.
+    bool Prepare();
+
+private:
+    friend class StripEncoder;
+    PictureShape shape;
+    std::uint8_t* memory;
+    bool prepared = false;
+    std::unique_ptr<std::uint8_t[]> ownMemory;
+    std::uint32_t* words = nullptr;
+    PngStripEncoder png;
+};
+
+// The bytes of one strip at a time of one shape: one per strip in flight, reused strip after
+// strip.
 class StripEncoder {
 public:
     explicit StripEncoder(const PictureShape& shape);
-    // Makes room for the largest strip; false when memory ran out.
+    // The 32-bit words of memory the largest strip of this shape takes: whole cache lines.
+    static std::size_t MemoryWords(const PictureShape& shape);
+    // Makes room for the largest strip, and a workspace of its own for the Encode that takes
+    // none; false when memory ran out.
     bool Prepare();
+    // Keeps the strips in `memory`, MemoryWords(shape) words that outlive this encoder.
+    void PrepareIn(std::uint32_t* memory);
     // Computes and encodes the strip; false when the encoder failed.
     bool Encode(const RowProducer& rows, std::uint32_t strip);
+    bool Encode(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace);
     StripData Data() const;
 
 private:
     PictureShape shape;
     std::uint32_t stripRows;
     std::uint32_t rowCount = 0;
-    std::unique_ptr<std::uint32_t[]> words;
-    std::unique_ptr<const std::uint32_t*[]> rowStarts;
-    PngStripEncoder png;
+    // A BMP strip's words as they go in the file, or a PNG strip's segment.
+    std::uint32_t* words = nullptr;
+    std::unique_ptr<std::uint32_t[]> ownWords;
+    PngSegment png;
+    std::unique_ptr<StripWorkspace> ownWorkspace;
 };
 
 // The file around the strips: the BMP header, or the PNG signature, header, one IDAT chunk per strip

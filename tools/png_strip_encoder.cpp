@@ -21,6 +21,20 @@ constexpr int kFilterTypes = 5;
 constexpr std::size_t kPixelBytes = 3;
 // Sync-flush marker and the bits of a last block beyond what deflateBound counts, with room to spare.
 constexpr std::size_t kFlushSlack = 64;
+// zlib moves its window, and walks its hash tables, every 32 KiB once 64 KiB have gone in since
+// the stream began or was last fully flushed; Z_RLE looks back one byte only and needs none of
+// that. A full flush before that point (before the lookahead of 262 bytes reaches it) starts the
+// window over, for an empty stored block and the end of the current block.
+constexpr std::size_t kBytesBeforeSlide = 2 * 32768 - 2 * 262;
+// What a full flush adds at most: the empty stored block, and the bits that end the block before.
+constexpr std::size_t kFullFlushBytes = 16;
+// What zlib allocates for a raw stream of a 32 KiB window at memory level 8: its state of about
+// 6 KiB, the window, the chains, the hash heads and the pending output of 64 KiB each.
+constexpr std::size_t kZlibStateBytes = std::size_t{272} * 1024;
+constexpr std::size_t kLineBytes = 64;
+
+// Each piece starts on its own cache line.
+constexpr std::size_t RoundUpToLine(std::size_t bytes) { return (bytes + kLineBytes - 1) / kLineBytes * kLineBytes; }
 
 // The cost of a filtered byte: its absolute value when read as signed (128 counts as 128).
 inline std::uint32_t ByteCost(std::uint8_t value) {
@@ -204,6 +218,57 @@ void WordsToRgb(const std::uint32_t* words, std::uint32_t count, std::uint8_t* r
     }
 }
 
+#if QUORRALS_PNG_SSE2
+// Adler-32 sixteen bytes at a time. Over a block of n bytes, s1 grows by their sum and s2 by n
+// times the s1 before them plus each byte weighted by the bytes from it to the block's end; per
+// lane: the bytes' sums, the running total of the sums of the chunks before, and the weighted
+// sums within each chunk. A block of 5552 bytes keeps every lane and total below 2^32 before the
+// modulus, as zlib's own loop does.
+std::uint32_t ContinueAdler(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size) {
+    constexpr std::uint32_t kBase = 65521;
+    constexpr std::size_t kChunk = 16;
+    constexpr std::size_t kBlock = 5552;
+    std::uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= kChunk) {
+        const std::size_t chunks = std::min(size, kBlock) / kChunk;
+        __m128i sums = zero, sumsBefore = zero, weighted = zero;
+        for (std::size_t k = 0; k < chunks; ++k, bytes += kChunk) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            sumsBefore = _mm_add_epi32(sumsBefore, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(chunk, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(chunk, zero), weightsLow));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(chunk, zero), weightsHigh));
+        }
+        alignas(16) std::uint32_t lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), sumsBefore);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+        std::uint64_t sum = 0, before = 0, within = 0;
+        for (int i = 0; i < 4; ++i) {
+            sum += lanes[0][i];
+            before += lanes[1][i];
+            within += lanes[2][i];
+        }
+        const std::uint64_t n = std::uint64_t{kChunk} * chunks;
+        s2 = static_cast<std::uint32_t>((s2 + n * s1 + kChunk * before + within) % kBase);
+        s1 = static_cast<std::uint32_t>((s1 + sum) % kBase);
+        size -= kChunk * chunks;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        s1 += bytes[i];
+        s2 += s1;
+    }
+    return (s2 % kBase) << 16 | (s1 % kBase);
+}
+#else
+std::uint32_t ContinueAdler(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size) {
+    return static_cast<std::uint32_t>(adler32(adler, bytes, static_cast<uInt>(size)));
+}
+#endif
+
 void PutChunk(std::vector<std::uint8_t>& bytes, const char* type, std::span<const std::uint8_t> data) {
     const std::size_t at = bytes.size();
     bytes.resize(at + 12 + data.size());
@@ -266,43 +331,100 @@ std::array<std::uint8_t, 2> ZlibStreamHeader() {
     return {0x78, 0x01};
 }
 
+// zlib's state lives in the encoder's memory: one piece, allocated by whoever prepares the
+// encoder and given back at once, however many threads touched it. What does not fit (another
+// zlib may ask for more) comes from the heap.
 struct PngStripEncoder::Deflater {
     z_stream stream{};
     bool started = false;
+    std::uint8_t* begin = nullptr;
+    std::uint8_t* next = nullptr;
+    std::uint8_t* end = nullptr;
+
+    Deflater(std::uint8_t* memory, std::size_t size) : begin(memory), next(memory), end(memory + size) {
+        stream.zalloc = Allocate;
+        stream.zfree = Free;
+        stream.opaque = this;
+    }
     ~Deflater() {
         if (started) deflateEnd(&stream);
     }
+    static voidpf Allocate(voidpf opaque, uInt items, uInt size) {
+        Deflater& self = *static_cast<Deflater*>(opaque);
+        const std::size_t bytes = RoundUpToLine(std::size_t{items} * size);
+        if (static_cast<std::size_t>(self.end - self.next) < bytes) return std::malloc(std::size_t{items} * size);
+        std::uint8_t* taken = self.next;
+        self.next += bytes;
+        return taken;
+    }
+    static void Free(voidpf opaque, voidpf address) {
+        const Deflater& self = *static_cast<const Deflater*>(opaque);
+        const auto* at = static_cast<const std::uint8_t*>(address);
+        // As integers: whether a pointer from the heap lies before or after the piece is
+        // unspecified for the pointers themselves.
+        const auto value = reinterpret_cast<std::uintptr_t>(at);
+        if (value < reinterpret_cast<std::uintptr_t>(self.begin) || value >= reinterpret_cast<std::uintptr_t>(self.end)) {
+            std::free(address);
+        }
+    }
 };
+
+void PngStripEncoder::EndDeflater::operator()(Deflater* ended) const { ended->~Deflater(); }
+
+namespace {
+
+// The deflater itself comes first, so that a thread preparing an encoder allocates nothing.
+constexpr std::size_t kDeflaterBytes = RoundUpToLine(sizeof(z_stream) + 64);
+
+}  // namespace
 
 PngStripEncoder::PngStripEncoder() = default;
 PngStripEncoder::~PngStripEncoder() = default;
 
-bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint32_t maxRows) {
+std::size_t PngStripEncoder::MemoryBytes(std::uint32_t width) {
+    static_assert(sizeof(Deflater) <= kDeflaterBytes);
+    return kDeflaterBytes + kZlibStateBytes + 3 * RoundUpToLine(std::size_t{3} * width + 1);
+}
+
+bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) {
+    // A deflater from an earlier Prepare ends before its memory is reused or freed.
+    deflater.reset();
     width = pictureWidth;
     rowBytes = std::size_t{3} * width;
-    filteredCapacity = (rowBytes + 1) * maxRows;
-    deflater.reset(new (std::nothrow) Deflater);
-    if (!deflater) return false;
+    if (memory == nullptr) {
+        ownMemory = TryAllocate<std::uint8_t>(MemoryBytes(width));
+        memory = ownMemory.get();
+        if (memory == nullptr) return false;
+    }
+    deflater.reset(new (memory) Deflater(memory + kDeflaterBytes, kZlibStateBytes));
     // Raw deflate: the zlib header and checksum are written once for the whole stream.
     if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
         return false;
     }
     deflater->started = true;
-    outputCapacity = deflateBound(&deflater->stream, static_cast<uLong>(filteredCapacity)) + kFlushSlack;
     // One spare byte for the last pixel's four-byte store.
-    rgb = TryAllocate<std::uint8_t>(rowBytes + 1);
-    rgbAbove = TryAllocate<std::uint8_t>(rowBytes + 1);
-    filtered = TryAllocate<std::uint8_t>(filteredCapacity);
-    output = TryAllocate<std::uint8_t>(outputCapacity);
-    return rgb && rgbAbove && filtered && output;
+    const std::size_t rowSpace = RoundUpToLine(rowBytes + 1);
+    rgb = memory + kDeflaterBytes + kZlibStateBytes;
+    rgbAbove = rgb + rowSpace;
+    filtered = rgbAbove + rowSpace;
+    return true;
 }
 
-void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, std::uint8_t* target) {
-    rgb.swap(rgbAbove);
-    std::uint8_t* row = rgb.get();
+std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t rows) {
+    // zlib's bound for its own stream of default settings, which ours share but for the header
+    // and checksum it counts and we leave out.
+    const std::size_t filteredSize = (std::size_t{3} * width + 1) * rows;
+    return static_cast<std::size_t>(compressBound(static_cast<uLong>(filteredSize))) + kFlushSlack +
+           kFullFlushBytes * rows;
+}
+
+void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
+    const bool hasRowAbove = rowsInSegment > 0;
+    std::swap(rgb, rgbAbove);
+    std::uint8_t* row = rgb;
     WordsToRgb(words, width, row);
-    if (!hasRowAbove) std::fill(rgbAbove.get(), rgbAbove.get() + rowBytes, std::uint8_t{0});
-    const std::uint8_t* above = rgbAbove.get();
+    if (!hasRowAbove) std::fill(rgbAbove, rgbAbove + rowBytes, std::uint8_t{0});
+    const std::uint8_t* above = rgbAbove;
 
     // The first pixel predicts from zero on its left and above-left: Sub is None there, Average
     // halves the byte above, Paeth takes the byte above.
@@ -329,23 +451,46 @@ void PngStripEncoder::FilterRow(const std::uint32_t* words, bool hasRowAbove, st
     WriteFilterType(best, row, above, rowBytes, target + 1);
 }
 
-bool PngStripEncoder::Encode(std::span<const std::uint32_t* const> rows, bool last) {
-    filteredSize = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        FilterRow(rows[r], r > 0, filtered.get() + filteredSize);
-        filteredSize += rowBytes + 1;
-    }
-    adler = static_cast<std::uint32_t>(adler32(1, filtered.get(), static_cast<uInt>(filteredSize)));
-
+bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {
     z_stream& stream = deflater->stream;
     if (deflateReset(&stream) != Z_OK) return false;
-    stream.next_in = filtered.get();
-    stream.avail_in = static_cast<uInt>(filteredSize);
-    stream.next_out = output.get();
+    stream.next_out = output.data();
+    outputCapacity = output.size();
     stream.avail_out = static_cast<uInt>(outputCapacity);
-    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    outputSize = outputCapacity - stream.avail_out;
-    // A flush is complete when zlib had output room left; the last segment must end the stream.
-    if (last) return result == Z_STREAM_END;
+    rowsInSegment = 0;
+    bytesSinceFlush = 0;
+    adler = 1;
+    return true;
+}
+
+bool PngStripEncoder::Deflate(const std::uint8_t* bytes, std::size_t size, int flush) {
+    z_stream& stream = deflater->stream;
+    stream.next_in = const_cast<std::uint8_t*>(bytes);
+    stream.avail_in = static_cast<uInt>(size);
+    const int result = deflate(&stream, flush);
+    if (flush == Z_FINISH) return result == Z_STREAM_END;
+    // zlib has taken the whole row (it copies it into its window) while it had room for output;
+    // a flush is complete when room was left.
     return result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+}
+
+bool PngStripEncoder::AddRow(const std::uint32_t* words) {
+    std::uint8_t* row = filtered;
+    FilterRow(words, row);
+    ++rowsInSegment;
+    adler = ContinueAdler(adler, row, rowBytes + 1);
+    if (bytesSinceFlush > 0 && bytesSinceFlush + rowBytes + 1 > kBytesBeforeSlide) {
+        if (!Deflate(nullptr, 0, Z_FULL_FLUSH)) return false;
+        bytesSinceFlush = 0;
+    }
+    bytesSinceFlush += rowBytes + 1;
+    return Deflate(row, rowBytes + 1, Z_NO_FLUSH);
+}
+
+bool PngStripEncoder::End(bool last, PngSegment& segment) {
+    if (!Deflate(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) return false;
+    segment.deflatedSize = outputCapacity - deflater->stream.avail_out;
+    segment.filteredAdler = adler;
+    segment.filteredSize = (rowBytes + 1) * rowsInSegment;
+    return true;
 }

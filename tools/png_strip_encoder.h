@@ -27,7 +27,17 @@ std::array<std::uint8_t, 12> PngTail();
 // The two bytes that open the zlib stream of the IDAT data (32 KiB window, fastest level).
 std::array<std::uint8_t, 2> ZlibStreamHeader();
 
-// Filtered, deflated rows of one strip; one encoder is reused for strip after strip.
+// What one strip's segment holds: its length, and the Adler-32 and length of its filtered rows,
+// which the stream's checksum is made of.
+struct PngSegment {
+    std::size_t deflatedSize = 0;
+    std::uint32_t filteredAdler = 1;
+    std::size_t filteredSize = 0;
+};
+
+// Filters and deflates the rows of strip after strip, one row at a time, so that only a row or
+// two of pixels and zlib's window are held; one encoder per thread, the segments go to memory the
+// caller gives.
 class PngStripEncoder {
 public:
     PngStripEncoder();
@@ -35,34 +45,47 @@ public:
     PngStripEncoder(const PngStripEncoder&) = delete;
     PngStripEncoder& operator=(const PngStripEncoder&) = delete;
 
-    // Makes room for strips of up to maxRows rows of this width; false when memory ran out.
-    bool Prepare(std::uint32_t width, std::uint32_t maxRows);
+    // Bytes of memory an encoder of rows of this width works in: its rows and zlib's state.
+    static std::size_t MemoryBytes(std::uint32_t width);
+    // Makes room for rows of this width in `memory` (MemoryBytes(width) bytes, aligned as new
+    // aligns them, that outlive the encoder) or, given none, in memory of its own; false when
+    // memory ran out.
+    bool Prepare(std::uint32_t width, std::uint8_t* memory = nullptr);
 
-    // Filters and deflates the rows, each `width` words 0x00RRGGBB given top row first; `last` ends
-    // the stream. False when zlib failed (then the output is not to be used).
-    bool Encode(std::span<const std::uint32_t* const> rows, bool last);
+    // Bytes a segment of this many rows of this width can take at most.
+    static std::size_t SegmentBound(std::uint32_t width, std::uint32_t rows);
 
-    std::span<const std::uint8_t> Deflated() const { return {output.get(), outputSize}; }
-    // The Adler-32 checksum and the length of the filtered bytes the segment holds.
-    std::uint32_t FilteredAdler() const { return adler; }
-    std::size_t FilteredSize() const { return filteredSize; }
+    // Starts a segment written to `output` (at least SegmentBound bytes); false when zlib failed.
+    bool Begin(std::span<std::uint8_t> output);
+    // Filters and deflates the next row, `width` words 0x00RRGGBB, the top row first.
+    bool AddRow(const std::uint32_t* words);
+    // Ends the segment; `last` ends the stream. False when zlib failed (then the output is not
+    // to be used).
+    bool End(bool last, PngSegment& segment);
 
 private:
-    void FilterRow(const std::uint32_t* words, bool hasRowAbove, std::uint8_t* target);
+    bool Deflate(const std::uint8_t* bytes, std::size_t size, int flush);
+    void FilterRow(const std::uint32_t* words, std::uint8_t* target);
 
+    // Declared before the deflater, which lives in it with zlib's state.
+    std::unique_ptr<std::uint8_t[]> ownMemory;
     struct Deflater;
-    std::unique_ptr<Deflater> deflater;
+    // Ends the deflater in place, leaving its memory to its owner.
+    struct EndDeflater {
+        void operator()(Deflater* deflater) const;
+    };
+    std::unique_ptr<Deflater, EndDeflater> deflater;
     std::uint32_t width = 0;
     std::size_t rowBytes = 0;
     // The current and the previous row as RGB bytes.
-    std::unique_ptr<std::uint8_t[]> rgb;
-    std::unique_ptr<std::uint8_t[]> rgbAbove;
-    std::unique_ptr<std::uint8_t[]> filtered;
-    std::size_t filteredCapacity = 0;
-    std::size_t filteredSize = 0;
-    std::unique_ptr<std::uint8_t[]> output;
+    std::uint8_t* rgb = nullptr;
+    std::uint8_t* rgbAbove = nullptr;
+    // The filter type and the filtered bytes of the current row.
+    std::uint8_t* filtered = nullptr;
     std::size_t outputCapacity = 0;
-    std::size_t outputSize = 0;
+    std::size_t rowsInSegment = 0;
+    // Filtered bytes given to zlib since the segment began or zlib's window last started over.
+    std::size_t bytesSinceFlush = 0;
     std::uint32_t adler = 1;
 };
 

@@ -64,6 +64,8 @@ TEST(PictureStream, PngHoldsTheProducersWordsTopRowFirstForEveryThreadCount) {
     const PictureShape shapes[] = {
         {PictureFormat::Png, 1, 1}, {PictureFormat::Png, 3, 2}, {PictureFormat::Png, 700, 300},
         {PictureFormat::Png, 5000, 40}, {PictureFormat::Png, 65535, 3},
+        // Strips of three rows of 27001 bytes, more than zlib's window holds.
+        {PictureFormat::Png, 9000, 130},
     };
     for (const PictureShape& shape : shapes) {
         const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height);

@@ -78,12 +78,15 @@ Bytes InflateRaw(std::span<const std::uint8_t> deflated, std::size_t size) {
 }
 
 Bytes EncodeStrip(PngStripEncoder& encoder, const std::vector<Words>& rows) {
-    std::vector<const std::uint32_t*> pointers;
-    for (const Words& row : rows) pointers.push_back(row.data());
-    EXPECT_TRUE(encoder.Encode(pointers, true));
-    const Bytes filtered = InflateRaw(encoder.Deflated(), encoder.FilteredSize());
-    EXPECT_EQ(filtered.size(), encoder.FilteredSize());
-    EXPECT_EQ(adler32(1, filtered.data(), static_cast<uInt>(filtered.size())), encoder.FilteredAdler());
+    const std::uint32_t width = static_cast<std::uint32_t>(rows[0].size());
+    Bytes segment(PngStripEncoder::SegmentBound(width, static_cast<std::uint32_t>(rows.size())));
+    PngSegment result;
+    EXPECT_TRUE(encoder.Begin(segment));
+    for (const Words& row : rows) EXPECT_TRUE(encoder.AddRow(row.data()));
+    EXPECT_TRUE(encoder.End(true, result));
+    const Bytes filtered = InflateRaw({segment.data(), result.deflatedSize}, result.filteredSize);
+    EXPECT_EQ(filtered.size(), result.filteredSize);
+    EXPECT_EQ(adler32(1, filtered.data(), static_cast<uInt>(filtered.size())), result.filteredAdler);
     return filtered;
 }
 
@@ -135,11 +138,15 @@ TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
             cases.push_back({"ramp over edge values", Ramp(RowsFrom(nearEdges, width, 24, seed + 40), 3)});
         }
     }
+    // Rows that together, or each alone, fill more than zlib's window: the encoder starts the
+    // window over between them.
+    cases.push_back({"two rows to a window", RowsFrom(close, 9000, 7, 50)});
+    cases.push_back({"rows wider than a window", Ramp(RowsFrom(nearEdges, 30000, 4, 51), 2)});
     std::array<int, 5> chosen{};
     for (const Case& c : cases) {
         const std::uint32_t width = static_cast<std::uint32_t>(c.rows[0].size());
         PngStripEncoder encoder;
-        ASSERT_TRUE(encoder.Prepare(width, static_cast<std::uint32_t>(c.rows.size())));
+        ASSERT_TRUE(encoder.Prepare(width));
         const Bytes expected = ReferenceStrip(c.rows);
         // Twice, so that the second strip shows that nothing of the first is taken as its row above.
         for (int pass = 0; pass < 2; ++pass) {

@@ -71,6 +71,8 @@ same_run zero.bmp --detail 0 --size 17x9 -o zero.bmp
 same_run deep.bmp --view -0.74364388703715876,-0.74364388703715865,0.1318259042053115,0.1318259042053125 \
   --size 64x48 --detail 3000 -o deep.bmp
 same_run julia.png --julia --constant 0.285,0.01 --size 80x50 -o julia.png
+# A PNG whose strips hold more than zlib's window and whose rows span many checksum blocks.
+same_run wide.png --size 9000x130 --threads 3 -o wide.png
 # The deep mode: the same reference orbit, skips and perturbed pixels on both builds.
 same_run deep1000.bmp --center 0,1 --radius 1e-1000 --size 64x48 --detail 4000 -o deep1000.bmp
 same_run deep300.png --center 3e-301,0.99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999998 \
