@@ -12,8 +12,10 @@
 #include "engine/deep/float_exp.h"
 #include "engine/deep/reference_orbit.h"
 
-// The dropped terms stay below the last bit of a double.
-inline constexpr double kBlaEpsilon = 0x1p-53;
+// The dropped terms stay below 2^-42 of the linear ones. Measured against brute force beside a
+// minibrot, where errors grow fastest: from 2^-53 down to 2^-40 every count is the one of plain
+// steps in double, at 2^-38 the first ones change; 2^-42 keeps a margin.
+inline constexpr double kBlaEpsilon = 0x1p-42;
 
 struct BlaStep {
     FloatExpComplex a;
