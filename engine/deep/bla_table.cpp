@@ -70,3 +70,38 @@ bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, 
     }
     return true;
 }
+
+BlaStep CommonStartSkip(const ReferenceOrbit& orbit, const BlaTable& table, bool withC, std::uint64_t start,
+                        FloatExp deltaMax, FloatExp deltaCMax, std::uint32_t maxSpan, std::uint32_t& span) {
+    BlaStep chain{};
+    chain.a = {FxFromDouble(1.0), FxFromDouble(0.0)};
+    chain.b = {FxFromDouble(0.0), FxFromDouble(0.0)};
+    span = 0;
+    std::uint64_t t = start;
+    FloatExp bound = deltaMax;  // |delta| at t for any pixel
+    for (;;) {
+        const BlaStep* next = nullptr;
+        std::uint64_t length = 0;
+        // The longest stretch from t (it starts at a multiple of its length) that holds for bound.
+        for (int k = static_cast<int>(table.levels.size()); k >= 1 && next == nullptr; --k) {
+            length = std::uint64_t{1} << k;
+            if ((t & (length - 1)) != 0 || length > maxSpan - span || (t >> k) >= table.sizes[k - 1]) continue;
+            const BlaStep& s = table.levels[k - 1][t >> k];
+            if (FxLessMagnitude(bound, s.radius)) next = &s;
+        }
+        // One step where no stretch starts at t, such as the first one from index 1.
+        BlaStep single;
+        if (next == nullptr && span < maxSpan && t + 1 < orbit.length) {
+            single = SingleStep(orbit, t, withC);
+            length = 1;
+            if (FxLessMagnitude(bound, single.radius)) next = &single;
+        }
+        if (next == nullptr) break;
+        chain.a = FxComplexMul(next->a, chain.a);
+        chain.b = FxComplexAdd(FxComplexMul(next->a, chain.b), next->b);
+        t += length;
+        span += static_cast<std::uint32_t>(length);
+        bound = FxAdd(FxMul(FxAbs(chain.a), deltaMax), FxMul(FxAbs(chain.b), deltaCMax));
+    }
+    return chain;
+}

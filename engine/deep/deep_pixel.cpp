@@ -55,6 +55,13 @@ const BlaStep* FindSkip(const BlaTable& bla, std::uint64_t t, std::uint32_t rema
     return nullptr;
 }
 
+// The plan's common first skip, for a pixel still at its start.
+const BlaStep* StartSkip(const DeepPlan& plan, const DeepWalk& w, std::uint32_t& span) {
+    if (!plan.skipping || plan.startSpan == 0 || w.i != 0 || w.onRebase || w.t != plan.startIndex) return nullptr;
+    span = plan.startSpan;
+    return &plan.startSkip;
+}
+
 enum class Outcome { Done, Switch, Plain, Continue };
 
 // What follows a step in doubles: the escape test on z = Z + delta, rebasing, and the move to an
@@ -90,11 +97,11 @@ Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
         const double Zi = orbit.im[w.t];
         const double dd = w.dr * w.dr + w.di * w.di;
         const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
-        // The vector loop hands back every difference below its bound, so only those above it go there.
-        if (stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
-        const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
-        if (nearSkip) {
+        const BlaStep* skip = StartSkip(plan, w, span);
+        // The vector loop hands back every difference below its bound, so only those above it go there.
+        if (skip == nullptr && stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
+        if (skip == nullptr && nearSkip) {
             skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return dd < s.radiusSquared; },
                             span);
         }
@@ -149,9 +156,9 @@ Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
         const ReferenceOrbit& orbit = OrbitOf(plan, w);
         const FloatExpComplex Z{orbit.reX[w.t], orbit.imX[w.t]};
         const FloatExp dd = FxNormSquared(w.dX);
-        const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
-        if (plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
+        const BlaStep* skip = StartSkip(plan, w, span);
+        if (skip == nullptr && plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
             skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return FitsExtended(dd, s); },
                             span);
         }

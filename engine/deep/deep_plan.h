@@ -27,6 +27,9 @@ struct DeepPlan {
     BlaTable primaryBla;
     BlaTable rebaseBla;
     std::uint64_t startIndex;  // where a pixel starts on the primary orbit: 1 or 0
+    // The skip every pixel takes from startIndex, startSpan steps (none when 0).
+    BlaStep startSkip{};
+    std::uint32_t startSpan = 0;
     // Some pixel offsets lie below the double range: differences start with an exponent of their own.
     bool extended;
     // When false, no pixel skips iterations (for measurements and checks of the skipping).
