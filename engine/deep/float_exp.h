@@ -70,7 +70,12 @@ inline FloatExp FxAdd(FloatExp a, FloatExp b) {
     std::int64_t d = a.e - b.e;
     // A term more than 64 binary places down cannot reach the sum's 53 bits.
     if (d > 64) return a;
-    return FxNormal(a.m + std::ldexp(b.m, static_cast<int>(-d)), a.e);
+    // b's mantissa 2^-d as a normal double: its exponent field lowered by d.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(b.m);
+    const double shifted = (bits & kFxExponentMask) == kFxHalfExponent
+                               ? std::bit_cast<double>(bits - (static_cast<std::uint64_t>(d) << 52))
+                               : std::ldexp(b.m, static_cast<int>(-d));
+    return FxNormal(a.m + shifted, a.e);
 }
 
 inline FloatExp FxNeg(FloatExp a) { return {-a.m, a.e}; }

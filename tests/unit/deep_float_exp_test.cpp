@@ -1,6 +1,6 @@
 // The extended-exponent numbers take doubles apart and put them together by their bits where the
-// values are normal: those paths must give frexp's and ldexp's results exactly, on both sides of
-// the subnormal and overflow edges where they hand over to the library.
+// values are normal: those paths must give frexp's and ldexp's results (and the doubles' sums)
+// exactly, on both sides of the subnormal and overflow edges where they hand over to the library.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -29,6 +29,15 @@ TEST(DeepFloatExp, SplitsAndJoinsDoublesAsFrexpAndLdexp) {
             const FloatExp y{x.m, shift};
             const double want = shift < -1100 ? 0.0 : std::ldexp(x.m, static_cast<int>(shift));
             EXPECT_EQ(Bits(FxToDouble(y)), Bits(want)) << v << " at 2^" << shift;
+        }
+    }
+    // Sums and products of normal values are the doubles' own, the smaller term shifted by its bits.
+    const double terms[] = {1.0, -0.75, 3.0, 0x1.fffffffffffffp-1, 1e-10, -1e-19, 0x1p-64, 0x1p-66, 5e20};
+    for (double a : terms) {
+        for (double b : terms) {
+            const FloatExp x = FxFromDouble(a), y = FxFromDouble(b);
+            EXPECT_EQ(Bits(FxToDouble(FxAdd(x, y))), Bits(a + b)) << a << " + " << b;
+            EXPECT_EQ(Bits(FxToDouble(FxMul(x, y))), Bits(a * b)) << a << " * " << b;
         }
     }
     EXPECT_EQ(FxFromDouble(0.0).e, 0);
