@@ -198,21 +198,46 @@ double DeepSmallSquared(const DeepPlan& plan) {
     return plan.extended ? kDeepToExtendedSquared : 0.0;
 }
 
-bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+namespace {
+
+// The start difference of pixel (k, j) with an exponent of its own, where the view needs it.
+void StartExtended(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
     const FloatExpComplex offset = DeepPixelOffset(plan.view, k, j);
     const FloatExpComplex noC{{0.0, 0}, {0.0, 0}};
-    w = DeepWalk{};
-    w.t = plan.startIndex;
-    w.i = 0;
-    w.onRebase = false;
     w.dX = offset;
     w.dr = FxToDouble(offset.re);
     w.di = FxToDouble(offset.im);
     w.dcX = plan.params.usePoint ? offset : noC;
     w.dcr = FxToDouble(w.dcX.re);
     w.dci = FxToDouble(w.dcX.im);
-    w.extended = plan.extended && MagnitudeExponent(offset.re) < kToDoubleExponent &&
-                 MagnitudeExponent(offset.im) < kToDoubleExponent;
+    w.extended = MagnitudeExponent(offset.re) < kToDoubleExponent && MagnitudeExponent(offset.im) < kToDoubleExponent;
+}
+
+// The same in doubles, where every offset is a normal double (or 0): the products of the pixel's
+// factors and the half steps as doubles round as DeepPixelOffset's do.
+void StartInDoubles(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+    const double kk = 2.0 * k - static_cast<double>(plan.view.width);
+    const double jj = 2.0 * j - static_cast<double>(plan.view.height);
+    w.dr = kk * FxToDouble(plan.view.halfStepX);
+    w.di = jj * FxToDouble(plan.view.halfStepY);
+    w.dcr = plan.params.usePoint ? w.dr : 0.0;
+    w.dci = plan.params.usePoint ? w.di : 0.0;
+    w.dX = w.dcX = FloatExpComplex{{0.0, 0}, {0.0, 0}};
+    w.extended = false;
+}
+
+}  // namespace
+
+bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+    w.t = plan.startIndex;
+    w.i = 0;
+    w.onRebase = false;
+    w.counts = DeepPixelCounts{};
+    if (plan.extended) {
+        StartExtended(plan, k, j, w);
+    } else {
+        StartInDoubles(plan, k, j, w);
+    }
     // The start value, z_0 = Z + delta, is tested like the result of a step.
     const ReferenceOrbit& orbit = plan.primary;
     w.zr = orbit.re[w.t] + w.dr;
