@@ -47,8 +47,13 @@ BlaStep Merge(const BlaStep& x, const BlaStep& y, FloatExp deltaCMax) {
 
 }  // namespace
 
+BlaDoubleStep BlaDoubleStepOf(const BlaStep& s) {
+    return {FxToDouble(s.a.re), FxToDouble(s.a.im), FxToDouble(s.b.re), FxToDouble(s.b.im), s.radiusSquared};
+}
+
 bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table) {
     table.levels.clear();
+    table.doubles.clear();
     table.sizes.clear();
     // A stretch must end on an entry of the orbit: from t it reaches t + 2^k <= length - 1.
     const std::uint64_t steps = orbit.length > 0 ? orbit.length - 1 : 0;
@@ -56,16 +61,19 @@ bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, 
     for (std::uint64_t span = 2; span <= steps; span *= 2) {
         const std::uint64_t count = steps / span;
         std::unique_ptr<BlaStep[]> level(new (std::nothrow) BlaStep[count]);
-        if (!level) return false;
+        std::unique_ptr<BlaDoubleStep[]> doubles(new (std::nothrow) BlaDoubleStep[count]);
+        if (!level || !doubles) return false;
         for (std::uint64_t j = 0; j < count; ++j) {
             if (below == nullptr) {
                 level[j] = Merge(SingleStep(orbit, 2 * j, withC), SingleStep(orbit, 2 * j + 1, withC), deltaCMax);
             } else {
                 level[j] = Merge(below[2 * j], below[2 * j + 1], deltaCMax);
             }
+            doubles[j] = BlaDoubleStepOf(level[j]);
         }
         below = level.get();
         table.levels.push_back(std::move(level));
+        table.doubles.push_back(std::move(doubles));
         table.sizes.push_back(count);
     }
     return true;

@@ -24,9 +24,20 @@ struct BlaStep {
     double radiusSquared;     // the same squared as a double (0 when it underflows)
 };
 
+// The same step in doubles for the differences that doubles hold: 40 bytes rather than 88, so
+// that more of the table stays in the cache, and no conversion at each skip.
+struct BlaDoubleStep {
+    double ar, ai, br, bi;
+    double radiusSquared;
+};
+
+BlaDoubleStep BlaDoubleStepOf(const BlaStep& s);
+
 struct BlaTable {
-    // levels[k - 1][j] covers the 2^k steps from reference index j * 2^k.
+    // levels[k - 1][j] covers the 2^k steps from reference index j * 2^k; doubles[k - 1][j] is
+    // the same in doubles.
     std::vector<std::unique_ptr<BlaStep[]>> levels;
+    std::vector<std::unique_ptr<BlaDoubleStep[]>> doubles;
     std::vector<std::uint64_t> sizes;
 };
 

@@ -36,17 +36,19 @@ void Rebase(const DeepPlan& plan, DeepWalk& w) {
 }
 
 // The longest stretch from index t that fits in the remaining iterations and holds for the
-// difference; nullptr when none does.
-template <class Fits>
-const BlaStep* FindSkip(const BlaTable& bla, std::uint64_t t, std::uint32_t remaining, Fits fits,
-                        std::uint32_t& span) {
-    int top = static_cast<int>(bla.levels.size());
+// difference; nullptr when none does. A stretch's radius is at most that of its first half, so
+// where the shortest one from t fails, all fail (the common case where the reference comes near 0).
+template <class Step, class Fits>
+const Step* FindSkip(const std::vector<std::unique_ptr<Step[]>>& levels, const std::vector<std::uint64_t>& sizes,
+                     std::uint64_t t, std::uint32_t remaining, Fits fits, std::uint32_t& span) {
+    int top = static_cast<int>(levels.size());
     if (t != 0 && LowestSetBit(t) < top) top = LowestSetBit(t);
+    if (top < 1 || remaining < 2 || (t >> 1) >= sizes[0] || !fits(levels[0][t >> 1])) return nullptr;
     for (int k = top; k >= 1; --k) {
         const std::uint64_t length = std::uint64_t{1} << k;
         const std::uint64_t index = t >> k;
-        if (length > remaining || index >= bla.sizes[k - 1]) continue;
-        const BlaStep& s = bla.levels[k - 1][index];
+        if (length > remaining || index >= sizes[k - 1]) continue;
+        const Step& s = levels[k - 1][index];
         if (fits(s)) {
             span = static_cast<std::uint32_t>(length);
             return &s;
@@ -56,10 +58,10 @@ const BlaStep* FindSkip(const BlaTable& bla, std::uint64_t t, std::uint32_t rema
 }
 
 // The plan's common first skip, for a pixel still at its start.
-const BlaStep* StartSkip(const DeepPlan& plan, const DeepWalk& w, std::uint32_t& span) {
-    if (!plan.skipping || plan.startSpan == 0 || w.i != 0 || w.onRebase || w.t != plan.startIndex) return nullptr;
+bool AtStartSkip(const DeepPlan& plan, const DeepWalk& w, std::uint32_t& span) {
+    if (!plan.skipping || plan.startSpan == 0 || w.i != 0 || w.onRebase || w.t != plan.startIndex) return false;
     span = plan.startSpan;
-    return &plan.startSkip;
+    return true;
 }
 
 enum class Outcome { Done, Switch, Plain, Continue };
@@ -98,18 +100,17 @@ Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
         const double dd = w.dr * w.dr + w.di * w.di;
         const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
         std::uint32_t span = 0;
-        const BlaStep* skip = StartSkip(plan, w, span);
+        const BlaDoubleStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkipDouble : nullptr;
         // The vector loop hands back every difference below its bound, so only those above it go there.
         if (skip == nullptr && stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
         if (skip == nullptr && nearSkip) {
-            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return dd < s.radiusSquared; },
-                            span);
+            const BlaTable& table = TableOf(plan, w);
+            skip = FindSkip(table.doubles, table.sizes, w.t, detail - w.i,
+                            [dd](const BlaDoubleStep& s) { return dd < s.radiusSquared; }, span);
         }
         if (skip != nullptr) {
-            const double ar = FxToDouble(skip->a.re), ai = FxToDouble(skip->a.im);
-            const double br = FxToDouble(skip->b.re), bi = FxToDouble(skip->b.im);
-            const double nr = (ar * w.dr - ai * w.di) + (br * w.dcr - bi * w.dci);
-            const double ni = (ar * w.di + ai * w.dr) + (br * w.dci + bi * w.dcr);
+            const double nr = (skip->ar * w.dr - skip->ai * w.di) + (skip->br * w.dcr - skip->bi * w.dci);
+            const double ni = (skip->ar * w.di + skip->ai * w.dr) + (skip->br * w.dci + skip->bi * w.dcr);
             w.dr = nr;
             w.di = ni;
             w.t += span;
@@ -157,10 +158,11 @@ Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
         const FloatExpComplex Z{orbit.reX[w.t], orbit.imX[w.t]};
         const FloatExp dd = FxNormSquared(w.dX);
         std::uint32_t span = 0;
-        const BlaStep* skip = StartSkip(plan, w, span);
+        const BlaStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkip : nullptr;
         if (skip == nullptr && plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
-            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return FitsExtended(dd, s); },
-                            span);
+            const BlaTable& table = TableOf(plan, w);
+            skip = FindSkip(table.levels, table.sizes, w.t, detail - w.i,
+                            [dd](const BlaStep& s) { return FitsExtended(dd, s); }, span);
         }
         if (skip != nullptr) {
             w.dX = FxComplexAdd(FxComplexMul(skip->a, w.dX), FxComplexMul(skip->b, w.dcX));

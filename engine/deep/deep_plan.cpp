@@ -62,5 +62,6 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
         plan.startSkip =
             CommonStartSkip(plan.primary, plan.primaryBla, false, 0, reach, none, plan.params.detail, plan.startSpan);
     }
+    plan.startSkipDouble = BlaDoubleStepOf(plan.startSkip);
     return LayOutLanes(plan) ? "" : kOutOfMemory;
 }

@@ -12,7 +12,7 @@
 #include "engine/escape.h"
 #include "engine/settings.h"
 
-// The deep mode keeps every reference step in memory, with its skips some 150 bytes each.
+// The deep mode keeps every reference step in memory, with its skips some 190 bytes each.
 inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
 
 struct DeepPlan {
@@ -29,6 +29,7 @@ struct DeepPlan {
     std::uint64_t startIndex;  // where a pixel starts on the primary orbit: 1 or 0
     // The skip every pixel takes from startIndex, startSpan steps (none when 0).
     BlaStep startSkip{};
+    BlaDoubleStep startSkipDouble{};
     std::uint32_t startSpan = 0;
     // Some pixel offsets lie below the double range: differences start with an exponent of their own.
     bool extended;
