@@ -1,5 +1,6 @@
 #include "engine/deep/deep_pixel.h"
 
+#include <bit>
 #include <limits>
 
 #include "engine/deep/deep_lanes.h"
@@ -14,15 +15,6 @@ constexpr double kTinyZSquared = 0x1p-790;
 
 std::int64_t MagnitudeExponent(FloatExp a) {
     return a.m == 0.0 ? std::numeric_limits<std::int64_t>::min() : a.e;
-}
-
-int LowestSetBit(std::uint64_t v) {
-    int n = 0;
-    while ((v & 1u) == 0 && n < 63) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
 }
 
 const ReferenceOrbit& OrbitOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebase : plan.primary; }
@@ -42,7 +34,7 @@ template <class Step, class Fits>
 const Step* FindSkip(const std::vector<std::unique_ptr<Step[]>>& levels, const std::vector<std::uint64_t>& sizes,
                      std::uint64_t t, std::uint32_t remaining, Fits fits, std::uint32_t& span) {
     int top = static_cast<int>(levels.size());
-    if (t != 0 && LowestSetBit(t) < top) top = LowestSetBit(t);
+    if (t != 0 && std::countr_zero(t) < top) top = std::countr_zero(t);
     if (top < 1 || remaining < 2 || (t >> 1) >= sizes[0] || !fits(levels[0][t >> 1])) return nullptr;
     for (int k = top; k >= 1; --k) {
         const std::uint64_t length = std::uint64_t{1} << k;
