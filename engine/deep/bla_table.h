@@ -46,8 +46,8 @@ struct BlaTable {
 bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table);
 
 // The skip every pixel of a picture takes first: the longest chain of the table's stretches (and
-// single steps where none starts) from index `start` that holds for any start difference up to deltaMax (and |delta_c| up to
-// deltaCMax, as the table was built for), within maxSpan steps. The chain's A and B are one
-// step's; span 0 when not even the first stretch holds for all pixels.
+// single steps where none starts) from index `start` that holds for any start difference up to
+// deltaMax (and |delta_c| up to deltaCMax, as the table was built for), within maxSpan steps.
+// The chain's A and B are one step's; span 0 when not even the first step holds for all pixels.
 BlaStep CommonStartSkip(const ReferenceOrbit& orbit, const BlaTable& table, bool withC, std::uint64_t start,
                         FloatExp deltaMax, FloatExp deltaCMax, std::uint32_t maxSpan, std::uint32_t& span);
