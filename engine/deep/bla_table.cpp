@@ -20,7 +20,6 @@ BlaStep SingleStep(const ReferenceOrbit& orbit, std::uint64_t t, bool withC) {
     const double zz = orbit.re[t] * orbit.re[t] + orbit.im[t] * orbit.im[t];
     const bool nearBailout = zz > kBailout * (1.0 - 8.0 * kBlaEpsilon);
     s.radius = nearBailout ? FloatExp{0.0, 0} : FxMul(FxFromDouble(kBlaEpsilon), FxAbs(s.a));
-    s.radiusSquared = SquaredAsDouble(s.radius);
     return s;
 }
 
@@ -41,14 +40,14 @@ BlaStep Merge(const BlaStep& x, const BlaStep& y, FloatExp deltaCMax) {
         ry = FxNormal(room.m / ax.m, room.e - ax.e);
     }
     m.radius = FxMin(x.radius, ry);
-    m.radiusSquared = SquaredAsDouble(m.radius);
     return m;
 }
 
 }  // namespace
 
 BlaDoubleStep BlaDoubleStepOf(const BlaStep& s) {
-    return {FxToDouble(s.a.re), FxToDouble(s.a.im), FxToDouble(s.b.re), FxToDouble(s.b.im), s.radiusSquared};
+    return {FxToDouble(s.a.re), FxToDouble(s.a.im), FxToDouble(s.b.re), FxToDouble(s.b.im),
+            SquaredAsDouble(s.radius)};
 }
 
 bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table) {

@@ -20,15 +20,14 @@ inline constexpr double kBlaEpsilon = 0x1p-42;
 struct BlaStep {
     FloatExpComplex a;
     FloatExpComplex b;
-    FloatExp radius;          // valid while |delta| < radius
-    double radiusSquared;     // the same squared as a double (0 when it underflows)
+    FloatExp radius;  // valid while |delta| < radius
 };
 
-// The same step in doubles for the differences that doubles hold: 40 bytes rather than 88, so
+// The same step in doubles for the differences that doubles hold: 40 bytes rather than 80, so
 // that more of the table stays in the cache, and no conversion at each skip.
 struct BlaDoubleStep {
     double ar, ai, br, bi;
-    double radiusSquared;
+    double radiusSquared;  // the radius squared as a double (0 when it underflows)
 };
 
 BlaDoubleStep BlaDoubleStepOf(const BlaStep& s);

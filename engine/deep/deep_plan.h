@@ -12,7 +12,7 @@
 #include "engine/escape.h"
 #include "engine/settings.h"
 
-// The deep mode keeps every reference step in memory, with its skips some 190 bytes each.
+// The deep mode keeps every reference step in memory, with its skips some 180 bytes each.
 inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
 
 struct DeepPlan {
