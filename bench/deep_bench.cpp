@@ -1,7 +1,8 @@
 // quorrals-deep-bench: the deep mode's figures, side by side in one run on the calling thread
 // (pin it with taskset): the per-pixel difference loop's iterations per second against the
 // double AVX2 kernel's, the share of iterations skipped on deep views, and the time of the
-// reference orbit as a share of the picture.
+// reference orbit as a share of the picture. The loop and the kernel it is set against are
+// measured in turns, five times each, and the fastest of each kept: the machine is shared.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -89,8 +90,9 @@ DeepRun RunDeepOnce(const DeepView& view, const ExplorerSettings& settings, bool
     return run;
 }
 
-// The double kernel over a shallow view of the same kind of structure.
-double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
+// The double kernel over a shallow view of the same kind of structure: the fastest of some pictures.
+double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32_t height, std::uint32_t detail,
+                        int pictures) {
     const EscapeKernel* kernel = FindEscapeKernel(kernelName);
     if (kernel == nullptr) return 0.0;
     ExplorerSettings settings = SettingsOf(width, height, detail);
@@ -98,9 +100,8 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     const EscapeParams params = EscapeParamsOf(settings);
     const ImageMapping mapping(settings.bounds, width, height);
     std::vector<EscapeResult> row(width);
-    // The fastest of five pictures, as for the deep runs: the machine is shared.
     double best = 0.0;
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < pictures; ++n) {
         std::uint64_t sum = 0;
         const auto start = Clock::now();
         for (std::uint32_t j = 0; j < height; ++j) {
@@ -113,13 +114,17 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     return best;
 }
 
-// The fastest of three runs: the machine is shared.
+void KeepFaster(DeepRun& best, const DeepRun& run) {
+    if (best.pixelSeconds == 0.0 || run.orbitSeconds + run.pixelSeconds < best.orbitSeconds + best.pixelSeconds) {
+        best = run;
+    }
+}
+
+// The fastest of some runs: the machine is shared. Short pictures take more of them.
 DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
     DeepRun best = RunDeepOnce(view, settings, skipping, row);
-    for (int n = 1; n < 3; ++n) {
-        const DeepRun run = RunDeepOnce(view, settings, skipping, row);
-        if (run.orbitSeconds + run.pixelSeconds < best.orbitSeconds + best.pixelSeconds) best = run;
-    }
+    const int runs = best.orbitSeconds + best.pixelSeconds < 0.1 ? 9 : 3;
+    for (int n = 1; n < runs; ++n) KeepFaster(best, RunDeepOnce(view, settings, skipping, row));
     return best;
 }
 
@@ -135,25 +140,37 @@ void Report(const char* name, const DeepRun& run) {
 }  // namespace
 
 int main() {
-    const double avx2 = DoubleKernelRate("avx2", 160, 120, 5000);
-    const double scalar = DoubleKernelRate("scalar", 160, 120, 5000);
+    const DeepRowKernel kernel = ActiveDeepRowKernel();
+    // The loop without skips and the double kernel in turns.
+    double avx2 = 0.0;
+    DeepRun noSkip{};
+    DeepRun seahorse{};
+    for (int n = 0; n < 5; ++n) {
+        const double rate = DoubleKernelRate("avx2", 160, 120, 5000, 1);
+        if (rate > avx2) avx2 = rate;
+        KeepFaster(noSkip, RunDeepOnce(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, kernel.run));
+        KeepFaster(seahorse, RunDeepOnce(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, kernel.run));
+    }
+    const double scalar = DoubleKernelRate("scalar", 160, 120, 5000, 5);
     std::printf("double kernels, seahorse valley 2e-4 wide, 160x120, detail 5000:  avx2 %.1f M it/s  scalar %.1f M it/s\n",
                 avx2 / 1e6, scalar / 1e6);
 
-    const DeepRowKernel kernel = ActiveDeepRowKernel();
     std::printf("deep row kernel: %s\n", kernel.name);
     const DeepRun scalarLoop = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, DeepRowScalar);
     Report("deep 1e-100, no skipping, scalar", scalarLoop);
-    const DeepRun noSkip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), false, kernel.run);
     Report("deep 1e-100, no skipping", noSkip);
     const DeepRun seahorseScalar = RunDeep(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, DeepRowScalar);
     Report("deep seahorse 1e-12, scalar", seahorseScalar);
-    const DeepRun seahorse = RunDeep(Seahorse(160, 120), SettingsOf(160, 120, 20000), false, kernel.run);
     Report("deep seahorse 1e-12", seahorse);
     const DeepRun skip = RunDeep(NearI(100, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("deep 1e-100, detail 100000", skip);
     const DeepRun tip40 = RunDeep(AntennaTip("1e-40", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("antenna tip 1e-40, detail 100000", tip40);
+    // Deeper by 1e-20 the pixels take some 80000 iterations each, most after many rebases.
+    const DeepRun tip60 = RunDeep(AntennaTip("1e-60", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("antenna tip 1e-60, detail 100000", tip60);
+    // Every pixel here reaches detail (it would take some 166 periods of 998 steps to escape):
+    // one colour, the figures of the reference orbit and the skip common to all pixels.
     const DeepRun tip100 = RunDeep(AntennaTip("1e-100", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("antenna tip 1e-100, detail 100000", tip100);
     const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);

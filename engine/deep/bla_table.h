@@ -12,22 +12,41 @@
 #include "engine/deep/float_exp.h"
 #include "engine/deep/reference_orbit.h"
 
-// The dropped terms stay below the last bit of a double.
-inline constexpr double kBlaEpsilon = 0x1p-53;
+// The dropped terms stay below 2^-42 of the linear ones. Measured against brute force beside a
+// minibrot, where errors grow fastest: from 2^-53 down to 2^-40 every count is the one of plain
+// steps in double, at 2^-38 the first ones change; 2^-42 keeps a margin.
+inline constexpr double kBlaEpsilon = 0x1p-42;
 
 struct BlaStep {
     FloatExpComplex a;
     FloatExpComplex b;
-    FloatExp radius;          // valid while |delta| < radius
-    double radiusSquared;     // the same squared as a double (0 when it underflows)
+    FloatExp radius;  // valid while |delta| < radius
 };
 
+// The same step in doubles for the differences that doubles hold: 40 bytes rather than 80, so
+// that more of the table stays in the cache, and no conversion at each skip.
+struct BlaDoubleStep {
+    double ar, ai, br, bi;
+    double radiusSquared;  // the radius squared as a double (0 when it underflows)
+};
+
+BlaDoubleStep BlaDoubleStepOf(const BlaStep& s);
+
 struct BlaTable {
-    // levels[k - 1][j] covers the 2^k steps from reference index j * 2^k.
+    // levels[k - 1][j] covers the 2^k steps from reference index j * 2^k; doubles[k - 1][j] is
+    // the same in doubles.
     std::vector<std::unique_ptr<BlaStep[]>> levels;
+    std::vector<std::unique_ptr<BlaDoubleStep[]>> doubles;
     std::vector<std::uint64_t> sizes;
 };
 
 // The table for this orbit. withC: the Mandelbrot form (B = 1 for one step); without it the Julia
 // form (B = 0). deltaCMax bounds |delta_c| over the picture. False when memory runs out.
 bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table);
+
+// The skip every pixel of a picture takes first: the longest chain of the table's stretches (and
+// single steps where none starts) from index `start` that holds for any start difference up to
+// deltaMax (and |delta_c| up to deltaCMax, as the table was built for), within maxSpan steps.
+// The chain's A and B are one step's; span 0 when not even the first step holds for all pixels.
+BlaStep CommonStartSkip(const ReferenceOrbit& orbit, const BlaTable& table, bool withC, std::uint64_t start,
+                        FloatExp deltaMax, FloatExp deltaCMax, std::uint32_t maxSpan, std::uint32_t& span);

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/deep/bla_table.h"
 #include "engine/deep/deep_walk.h"
 #include "engine/escape.h"
 
-// |delta|^2 below 4 eps^2 |Z|^2 (eps = 2^-53, the skip tables' tolerance) may allow a skip.
-inline constexpr double kDeepOneStepFactor = 0x1p-104;
+// |delta|^2 below 4 eps^2 |Z|^2 (eps the skip tables' tolerance) may allow a skip.
+inline constexpr double kDeepOneStepFactor = 4.0 * kBlaEpsilon * kBlaEpsilon;
 // A difference below 2^-450 takes an exponent of its own again where the view's offsets need it.
 inline constexpr double kDeepToExtendedSquared = 0x1p-900;
 

@@ -1,5 +1,6 @@
 #include "engine/deep/deep_pixel.h"
 
+#include <bit>
 #include <limits>
 
 #include "engine/deep/deep_lanes.h"
@@ -16,15 +17,6 @@ std::int64_t MagnitudeExponent(FloatExp a) {
     return a.m == 0.0 ? std::numeric_limits<std::int64_t>::min() : a.e;
 }
 
-int LowestSetBit(std::uint64_t v) {
-    int n = 0;
-    while ((v & 1u) == 0 && n < 63) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
-}
-
 const ReferenceOrbit& OrbitOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebase : plan.primary; }
 const BlaTable& TableOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebaseBla : plan.primaryBla; }
 
@@ -36,23 +28,32 @@ void Rebase(const DeepPlan& plan, DeepWalk& w) {
 }
 
 // The longest stretch from index t that fits in the remaining iterations and holds for the
-// difference; nullptr when none does.
-template <class Fits>
-const BlaStep* FindSkip(const BlaTable& bla, std::uint64_t t, std::uint32_t remaining, Fits fits,
-                        std::uint32_t& span) {
-    int top = static_cast<int>(bla.levels.size());
-    if (t != 0 && LowestSetBit(t) < top) top = LowestSetBit(t);
+// difference; nullptr when none does. A stretch's radius is at most that of its first half, so
+// where the shortest one from t fails, all fail (the common case where the reference comes near 0).
+template <class Step, class Fits>
+const Step* FindSkip(const std::vector<std::unique_ptr<Step[]>>& levels, const std::vector<std::uint64_t>& sizes,
+                     std::uint64_t t, std::uint32_t remaining, Fits fits, std::uint32_t& span) {
+    int top = static_cast<int>(levels.size());
+    if (t != 0 && std::countr_zero(t) < top) top = std::countr_zero(t);
+    if (top < 1 || remaining < 2 || (t >> 1) >= sizes[0] || !fits(levels[0][t >> 1])) return nullptr;
     for (int k = top; k >= 1; --k) {
         const std::uint64_t length = std::uint64_t{1} << k;
         const std::uint64_t index = t >> k;
-        if (length > remaining || index >= bla.sizes[k - 1]) continue;
-        const BlaStep& s = bla.levels[k - 1][index];
+        if (length > remaining || index >= sizes[k - 1]) continue;
+        const Step& s = levels[k - 1][index];
         if (fits(s)) {
             span = static_cast<std::uint32_t>(length);
             return &s;
         }
     }
     return nullptr;
+}
+
+// The plan's common first skip, for a pixel still at its start.
+bool AtStartSkip(const DeepPlan& plan, const DeepWalk& w, std::uint32_t& span) {
+    if (!plan.skipping || plan.startSpan == 0 || w.i != 0 || w.onRebase || w.t != plan.startIndex) return false;
+    span = plan.startSpan;
+    return true;
 }
 
 enum class Outcome { Done, Switch, Plain, Continue };
@@ -90,19 +91,18 @@ Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
         const double Zi = orbit.im[w.t];
         const double dd = w.dr * w.dr + w.di * w.di;
         const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
-        // The vector loop hands back every difference below its bound, so only those above it go there.
-        if (stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
-        const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
-        if (nearSkip) {
-            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return dd < s.radiusSquared; },
-                            span);
+        const BlaDoubleStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkipDouble : nullptr;
+        // The vector loop hands back every difference below its bound, so only those above it go there.
+        if (skip == nullptr && stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
+        if (skip == nullptr && nearSkip) {
+            const BlaTable& table = TableOf(plan, w);
+            skip = FindSkip(table.doubles, table.sizes, w.t, detail - w.i,
+                            [dd](const BlaDoubleStep& s) { return dd < s.radiusSquared; }, span);
         }
         if (skip != nullptr) {
-            const double ar = FxToDouble(skip->a.re), ai = FxToDouble(skip->a.im);
-            const double br = FxToDouble(skip->b.re), bi = FxToDouble(skip->b.im);
-            const double nr = (ar * w.dr - ai * w.di) + (br * w.dcr - bi * w.dci);
-            const double ni = (ar * w.di + ai * w.dr) + (br * w.dci + bi * w.dcr);
+            const double nr = (skip->ar * w.dr - skip->ai * w.di) + (skip->br * w.dcr - skip->bi * w.dci);
+            const double ni = (skip->ar * w.di + skip->ai * w.dr) + (skip->br * w.dci + skip->bi * w.dcr);
             w.dr = nr;
             w.di = ni;
             w.t += span;
@@ -149,11 +149,12 @@ Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
         const ReferenceOrbit& orbit = OrbitOf(plan, w);
         const FloatExpComplex Z{orbit.reX[w.t], orbit.imX[w.t]};
         const FloatExp dd = FxNormSquared(w.dX);
-        const BlaStep* skip = nullptr;
         std::uint32_t span = 0;
-        if (plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
-            skip = FindSkip(TableOf(plan, w), w.t, detail - w.i, [dd](const BlaStep& s) { return FitsExtended(dd, s); },
-                            span);
+        const BlaStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkip : nullptr;
+        if (skip == nullptr && plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
+            const BlaTable& table = TableOf(plan, w);
+            skip = FindSkip(table.levels, table.sizes, w.t, detail - w.i,
+                            [dd](const BlaStep& s) { return FitsExtended(dd, s); }, span);
         }
         if (skip != nullptr) {
             w.dX = FxComplexAdd(FxComplexMul(skip->a, w.dX), FxComplexMul(skip->b, w.dcX));
@@ -191,21 +192,46 @@ double DeepSmallSquared(const DeepPlan& plan) {
     return plan.extended ? kDeepToExtendedSquared : 0.0;
 }
 
-bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+namespace {
+
+// The start difference of pixel (k, j) with an exponent of its own, where the view needs it.
+void StartExtended(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
     const FloatExpComplex offset = DeepPixelOffset(plan.view, k, j);
     const FloatExpComplex noC{{0.0, 0}, {0.0, 0}};
-    w = DeepWalk{};
-    w.t = plan.startIndex;
-    w.i = 0;
-    w.onRebase = false;
     w.dX = offset;
     w.dr = FxToDouble(offset.re);
     w.di = FxToDouble(offset.im);
     w.dcX = plan.params.usePoint ? offset : noC;
     w.dcr = FxToDouble(w.dcX.re);
     w.dci = FxToDouble(w.dcX.im);
-    w.extended = plan.extended && MagnitudeExponent(offset.re) < kToDoubleExponent &&
-                 MagnitudeExponent(offset.im) < kToDoubleExponent;
+    w.extended = MagnitudeExponent(offset.re) < kToDoubleExponent && MagnitudeExponent(offset.im) < kToDoubleExponent;
+}
+
+// The same in doubles, where every offset is a normal double (or 0): the products of the pixel's
+// factors and the half steps as doubles round as DeepPixelOffset's do.
+void StartInDoubles(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+    const double kk = 2.0 * k - static_cast<double>(plan.view.width);
+    const double jj = 2.0 * j - static_cast<double>(plan.view.height);
+    w.dr = kk * FxToDouble(plan.view.halfStepX);
+    w.di = jj * FxToDouble(plan.view.halfStepY);
+    w.dcr = plan.params.usePoint ? w.dr : 0.0;
+    w.dci = plan.params.usePoint ? w.di : 0.0;
+    w.dX = w.dcX = FloatExpComplex{{0.0, 0}, {0.0, 0}};
+    w.extended = false;
+}
+
+}  // namespace
+
+bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
+    w.t = plan.startIndex;
+    w.i = 0;
+    w.onRebase = false;
+    w.counts = DeepPixelCounts{};
+    if (plan.extended) {
+        StartExtended(plan, k, j, w);
+    } else {
+        StartInDoubles(plan, k, j, w);
+    }
     // The start value, z_0 = Z + delta, is tested like the result of a step.
     const ReferenceOrbit& orbit = plan.primary;
     w.zr = orbit.re[w.t] + w.dr;

@@ -50,6 +50,8 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
         plan.startIndex = 1;
         if (!ComputeReferenceOrbit(zero, c, detail + 2, plan.primary)) return kOutOfMemory;
         if (!BuildBlaTable(plan.primary, true, reach, plan.primaryBla)) return kOutOfMemory;
+        plan.startSkip =
+            CommonStartSkip(plan.primary, plan.primaryBla, true, 1, reach, reach, plan.params.detail, plan.startSpan);
     } else {
         plan.startIndex = 0;
         if (!ComputeReferenceOrbit(view.centre, constant, detail + 1, plan.primary)) return kOutOfMemory;
@@ -57,6 +59,9 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
         const FloatExp none{0.0, 0};
         if (!BuildBlaTable(plan.primary, false, none, plan.primaryBla)) return kOutOfMemory;
         if (!BuildBlaTable(plan.rebase, false, none, plan.rebaseBla)) return kOutOfMemory;
+        plan.startSkip =
+            CommonStartSkip(plan.primary, plan.primaryBla, false, 0, reach, none, plan.params.detail, plan.startSpan);
     }
+    plan.startSkipDouble = BlaDoubleStepOf(plan.startSkip);
     return LayOutLanes(plan) ? "" : kOutOfMemory;
 }

@@ -12,7 +12,7 @@
 #include "engine/escape.h"
 #include "engine/settings.h"
 
-// The deep mode keeps every reference step in memory, with its skips some 150 bytes each.
+// The deep mode keeps every reference step in memory, with its skips some 180 bytes each.
 inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
 
 struct DeepPlan {
@@ -27,6 +27,10 @@ struct DeepPlan {
     BlaTable primaryBla;
     BlaTable rebaseBla;
     std::uint64_t startIndex;  // where a pixel starts on the primary orbit: 1 or 0
+    // The skip every pixel takes from startIndex, startSpan steps (none when 0).
+    BlaStep startSkip{};
+    BlaDoubleStep startSkipDouble{};
+    std::uint32_t startSpan = 0;
     // Some pixel offsets lie below the double range: differences start with an exponent of their own.
     bool extended;
     // When false, no pixel skips iterations (for measurements and checks of the skipping).

@@ -114,14 +114,6 @@ namespace {
 // work and costs at most one unit of the last kept limb.
 int FirstColumn(int row, int n) { return n - 3 - row > 0 ? n - 3 - row : 0; }
 
-// The kept limbs of a product of magnitudes, negated when asked.
-FixedReal KeptLimbs(const std::uint64_t* product, int n, bool negative) {
-    FixedReal r;
-    r.limbs = n;
-    for (int i = 0; i < n; ++i) r.limb[i] = product[i + n - 1];
-    return negative ? Negated(r) : r;
-}
-
 // Adds x[i] * y[j] for j in [from, to) into product[i + j], and the last carry at product[i + to].
 void AddRow(std::uint64_t* product, std::uint64_t xi, const std::uint64_t* y, int i, int from, int to) {
     std::uint64_t carry = 0;
@@ -139,37 +131,45 @@ void AddRow(std::uint64_t* product, std::uint64_t xi, const std::uint64_t* y, in
     product[i + to] += carry;
 }
 
-}  // namespace
+// |a| into out[0, a.limbs).
+void MagnitudeLimbs(const FixedReal& a, std::uint64_t* out) {
+    if (!FixedIsNegative(a)) {
+        for (int i = 0; i < a.limbs; ++i) out[i] = a.limb[i];
+        return;
+    }
+    std::uint64_t carry = 1;
+    for (int i = 0; i < a.limbs; ++i) {
+        std::uint64_t v = ~a.limb[i] + carry;
+        carry = (carry != 0 && v == 0) ? 1 : 0;
+        out[i] = v;
+    }
+}
 
-FixedReal FixedMul(const FixedReal& a, const FixedReal& b) {
-    const int n = a.limbs;
-    const bool negative = FixedIsNegative(a) != FixedIsNegative(b);
-    const FixedReal x = FixedIsNegative(a) ? Negated(a) : a;
-    const FixedReal y = FixedIsNegative(b) ? Negated(b) : b;
+// The kept limbs of the product of two magnitudes of n limbs.
+void KeptProduct(const std::uint64_t* x, const std::uint64_t* y, int n, std::uint64_t* kept) {
     std::uint64_t product[2 * kMaxFixedLimbs];
     for (int k = 0; k < 2 * n; ++k) product[k] = 0;
     for (int i = 0; i < n; ++i) {
-        if (x.limb[i] != 0) AddRow(product, x.limb[i], y.limb, i, FirstColumn(i, n), n);
+        if (x[i] != 0) AddRow(product, x[i], y, i, FirstColumn(i, n), n);
     }
-    return KeptLimbs(product, n, negative);
+    for (int i = 0; i < n; ++i) kept[i] = product[i + n - 1];
 }
 
-FixedReal FixedSquare(const FixedReal& a) {
-    const int n = a.limbs;
-    const FixedReal x = FixedIsNegative(a) ? Negated(a) : a;
+// The kept limbs of the square of a magnitude of n limbs.
+void KeptSquare(const std::uint64_t* x, int n, std::uint64_t* kept) {
     // Each product of two different limbs appears twice: once, then the whole doubled.
     std::uint64_t product[2 * kMaxFixedLimbs];
     for (int k = 0; k < 2 * n; ++k) product[k] = 0;
     for (int i = 0; i + 1 < n; ++i) {
         const int from = FirstColumn(i, n) > i + 1 ? FirstColumn(i, n) : i + 1;
-        if (x.limb[i] != 0 && from < n) AddRow(product, x.limb[i], x.limb, i, from, n);
+        if (x[i] != 0 && from < n) AddRow(product, x[i], x, i, from, n);
     }
     for (int k = 2 * n - 1; k > 0; --k) product[k] = (product[k] << 1) | (product[k - 1] >> 63);
     product[0] <<= 1;
     std::uint64_t carry = 0;
     for (int i = 0; i < n; ++i) {
         std::uint64_t hi = 0;
-        std::uint64_t lo = MulWide(x.limb[i], x.limb[i], hi);
+        std::uint64_t lo = MulWide(x[i], x[i], hi);
         std::uint64_t s = product[2 * i] + lo;
         std::uint64_t c = s < lo ? 1 : 0;
         s += carry;
@@ -182,7 +182,66 @@ FixedReal FixedSquare(const FixedReal& a) {
         product[2 * i + 1] = t;
         carry = c2;
     }
-    return KeptLimbs(product, n, false);
+    for (int i = 0; i < n; ++i) kept[i] = product[i + n - 1];
+}
+
+// out = a + b + c + carryIn over n limbs, wrapping.
+void AddThree(const std::uint64_t* a, const std::uint64_t* b, const std::uint64_t* c, std::uint64_t carryIn, int n,
+              std::uint64_t* out) {
+    std::uint64_t carry = carryIn;
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t s = a[i] + b[i];
+        const std::uint64_t t = s + c[i];
+        const std::uint64_t u = t + carry;
+        carry = (s < a[i] ? 1 : 0) + (t < s ? 1 : 0) + (u < t ? 1 : 0);
+        out[i] = u;
+    }
+}
+
+}  // namespace
+
+FixedReal FixedMul(const FixedReal& a, const FixedReal& b) {
+    const int n = a.limbs;
+    std::uint64_t x[kMaxFixedLimbs];
+    std::uint64_t y[kMaxFixedLimbs];
+    MagnitudeLimbs(a, x);
+    MagnitudeLimbs(b, y);
+    FixedReal r;
+    r.limbs = n;
+    KeptProduct(x, y, n, r.limb);
+    return FixedIsNegative(a) != FixedIsNegative(b) ? Negated(r) : r;
+}
+
+FixedReal FixedSquare(const FixedReal& a) {
+    std::uint64_t x[kMaxFixedLimbs];
+    MagnitudeLimbs(a, x);
+    FixedReal r;
+    r.limbs = a.limbs;
+    KeptSquare(x, a.limbs, r.limb);
+    return r;
+}
+
+void FixedSquarePlus(FixedComplex& z, const FixedComplex& c) {
+    const int n = z.re.limbs;
+    std::uint64_t x[kMaxFixedLimbs];
+    std::uint64_t y[kMaxFixedLimbs];
+    std::uint64_t rr[kMaxFixedLimbs];
+    std::uint64_t ii[kMaxFixedLimbs];
+    std::uint64_t ri[kMaxFixedLimbs];
+    MagnitudeLimbs(z.re, x);
+    MagnitudeLimbs(z.im, y);
+    KeptSquare(x, n, rr);
+    KeptSquare(y, n, ii);
+    KeptProduct(x, y, n, ri);
+    const bool negative = FixedIsNegative(z.re) != FixedIsNegative(z.im);
+    // re = rr - ii + c.re, where -ii = ~ii + 1.
+    for (int i = 0; i < n; ++i) ii[i] = ~ii[i];
+    AddThree(rr, ii, c.re.limb, 1, n, z.re.limb);
+    // im = 2 (+-ri) + c.im, where -ri = ~ri + 1 twice over.
+    if (negative) {
+        for (int i = 0; i < n; ++i) ri[i] = ~ri[i];
+    }
+    AddThree(ri, ri, c.im.limb, negative ? 2 : 0, n, z.im.limb);
 }
 
 double FixedToDouble(const FixedReal& a) { return FxToDouble(FixedToFloatExp(a)); }

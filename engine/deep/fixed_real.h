@@ -36,6 +36,8 @@ FixedReal FixedAdd(const FixedReal& a, const FixedReal& b);
 FixedReal FixedSub(const FixedReal& a, const FixedReal& b);
 FixedReal FixedMul(const FixedReal& a, const FixedReal& b);
 FixedReal FixedSquare(const FixedReal& a);
+// z = z^2 + c: the bits of the same formula from the functions above, with each magnitude taken once.
+void FixedSquarePlus(FixedComplex& z, const FixedComplex& c);
 bool FixedIsNegative(const FixedReal& a);
 
 // The nearest value with a double mantissa (within one unit of its last bit), as a double (which

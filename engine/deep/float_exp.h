@@ -3,6 +3,7 @@
 // (frexp, ldexp) and the basic operations, so results are the same on every build.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -15,10 +16,23 @@ struct FloatExp {
 // Exponents beyond these are held there; no view comes near them.
 inline constexpr std::int64_t kFloatExpLimit = std::int64_t{1} << 40;
 
+// The biased exponent field of a double and the bits of one whose value is 0.5 <= |m| < 1.
+inline constexpr std::uint64_t kFxExponentMask = std::uint64_t{0x7FF} << 52;
+inline constexpr std::uint64_t kFxHalfExponent = std::uint64_t{1022} << 52;
+
 inline FloatExp FxNormal(double m, std::int64_t e) {
     if (m == 0.0 || !std::isfinite(m)) return {m == 0.0 ? 0.0 : m, 0};
+    // frexp by the bits for normal doubles (the steps' values), the library for subnormal ones.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(m);
+    const std::uint64_t field = bits & kFxExponentMask;
     int k = 0;
-    double n = std::frexp(m, &k);
+    double n = 0.0;
+    if (field != 0) {
+        k = static_cast<int>(field >> 52) - 1022;
+        n = std::bit_cast<double>((bits & ~kFxExponentMask) | kFxHalfExponent);
+    } else {
+        n = std::frexp(m, &k);
+    }
     std::int64_t sum = e + k;
     if (sum > kFloatExpLimit) sum = kFloatExpLimit;
     if (sum < -kFloatExpLimit) return {0.0, 0};
@@ -32,6 +46,12 @@ inline FloatExp FxScale(FloatExp a, std::int64_t k) { return a.m == 0.0 ? a : Fx
 
 inline double FxToDouble(FloatExp a) {
     if (a.m == 0.0) return 0.0;
+    // A normal result is the mantissa with its exponent field replaced: ldexp without the call.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a.m);
+    if ((bits & kFxExponentMask) == kFxHalfExponent && a.e > -1022 && a.e < 1025) {
+        const std::uint64_t field = static_cast<std::uint64_t>(1022 + a.e) << 52;
+        return std::bit_cast<double>((bits & ~kFxExponentMask) | field);
+    }
     if (a.e < -1100) return 0.0;
     if (a.e > 1100) return a.m * INFINITY;
     return std::ldexp(a.m, static_cast<int>(a.e));
@@ -50,7 +70,12 @@ inline FloatExp FxAdd(FloatExp a, FloatExp b) {
     std::int64_t d = a.e - b.e;
     // A term more than 64 binary places down cannot reach the sum's 53 bits.
     if (d > 64) return a;
-    return FxNormal(a.m + std::ldexp(b.m, static_cast<int>(-d)), a.e);
+    // b's mantissa 2^-d as a normal double: its exponent field lowered by d.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(b.m);
+    const double shifted = (bits & kFxExponentMask) == kFxHalfExponent
+                               ? std::bit_cast<double>(bits - (static_cast<std::uint64_t>(d) << 52))
+                               : std::ldexp(b.m, static_cast<int>(-d));
+    return FxNormal(a.m + shifted, a.e);
 }
 
 inline FloatExp FxNeg(FloatExp a) { return {-a.m, a.e}; }

@@ -13,11 +13,10 @@ bool ComputeReferenceOrbit(const FixedComplex& start, const FixedComplex& c, std
     orbit.imX.reset(new (std::nothrow) FloatExp[maxLength]);
     if (!orbit.re || !orbit.im || !orbit.reX || !orbit.imX) return false;
 
-    FixedReal re = start.re;
-    FixedReal im = start.im;
+    FixedComplex z = start;
     for (std::uint64_t t = 0; t < maxLength; ++t) {
-        const FloatExp reX = FixedToFloatExp(re);
-        const FloatExp imX = FixedToFloatExp(im);
+        const FloatExp reX = FixedToFloatExp(z.re);
+        const FloatExp imX = FixedToFloatExp(z.im);
         const double r = FxToDouble(reX);
         const double i = FxToDouble(imX);
         orbit.re[t] = r;
@@ -26,11 +25,7 @@ bool ComputeReferenceOrbit(const FixedComplex& start, const FixedComplex& c, std
         orbit.imX[t] = imX;
         orbit.length = t + 1;
         if (!(r * r + i * i <= kBailout)) break;
-        const FixedReal rr = FixedSquare(re);
-        const FixedReal ii = FixedSquare(im);
-        const FixedReal ri = FixedMul(re, im);
-        re = FixedAdd(FixedSub(rr, ii), c.re);
-        im = FixedAdd(FixedAdd(ri, ri), c.im);
+        FixedSquarePlus(z, c);
     }
     return true;
 }

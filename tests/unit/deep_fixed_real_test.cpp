@@ -67,6 +67,30 @@ TEST(DeepFixedReal, ProductsAndSquaresLieWithinTwoUnitsOfTheExactOnes) {
     }
 }
 
+// The reference orbit's step takes each magnitude once; its bits must be those of the formula.
+TEST(DeepFixedReal, SquarePlusGivesTheFormulasBits) {
+    const char* values[] = {"0", "-1.5", "0.13182590420531229282109735487476726526298859967904297493",
+                            "-0.7436438870371587077806454349364257504760996232125506021", "-3.5e-30", "1.99"};
+    for (int limbs : {2, 8, kMaxFixedLimbs}) {
+        for (const char* re : values) {
+            for (const char* im : values) {
+                FixedComplex z{};
+                FixedComplex c{};
+                ASSERT_TRUE(FixedFromDecimal(re, limbs, z.re) && FixedFromDecimal(im, limbs, z.im));
+                ASSERT_TRUE(FixedFromDecimal(im, limbs, c.re) && FixedFromDecimal("-0.25", limbs, c.im));
+                const FixedReal ri = FixedMul(z.re, z.im);
+                const FixedReal wantRe = FixedAdd(FixedSub(FixedSquare(z.re), FixedSquare(z.im)), c.re);
+                const FixedReal wantIm = FixedAdd(FixedAdd(ri, ri), c.im);
+                FixedSquarePlus(z, c);
+                for (int i = 0; i < limbs; ++i) {
+                    ASSERT_EQ(z.re.limb[i], wantRe.limb[i]) << re << ", " << im << ", limb " << i;
+                    ASSERT_EQ(z.im.limb[i], wantIm.limb[i]) << re << ", " << im << ", limb " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(DeepFixedReal, ReadsDecimalTextToTheLastBitKept) {
     struct Case {
         const char* text;

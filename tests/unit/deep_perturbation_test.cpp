@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,6 +115,40 @@ TEST(DeepPerturbation, MatchesBruteForceAtEveryDepthNearAMisiurewiczPoint) {
         EXPECT_GT(a.work.rebased, 0u) << c.depth;
         if (c.depth >= 50) {
             EXPECT_GT(a.work.skipped, a.work.stepped) << c.depth;
+        }
+    }
+}
+
+// The skip every pixel takes first must hold for the farthest pixel as for the centre's: its
+// difference after the skip lies within the skips' tolerance of the one of plain steps.
+TEST(DeepPerturbation, TheSkipCommonToAllPixelsHoldsForEachOfThem) {
+    for (int depth : {50, 300}) {
+        const BruteView view = NearI(depth, 32, 24);
+        FloatExp radius{};
+        ASSERT_TRUE(FloatExpFromDecimal(view.radius, radius));
+        DeepView deepView;
+        ASSERT_TRUE(DeepViewOfCentre(view.re, view.im, radius, 32, 24, false, deepView));
+        DeepPlan plan;
+        ASSERT_EQ(PrepareDeepPlan(deepView, SettingsOf(view), plan), "");
+        ASSERT_GT(plan.startSpan, 50u) << depth;
+        for (const auto& [k, j] : PixelList{{0, 0}, {31, 23}, {17, 12}, {0, 23}}) {
+            // Plain steps in doubles from Z_1, scaled by the pixel's offset so that they stay normal.
+            const FloatExpComplex offset = DeepPixelOffset(deepView, k, j);
+            const std::int64_t e = offset.re.m != 0.0 ? offset.re.e : offset.im.e;
+            const double cr = FxToDouble(FxScale(offset.re, -e)), ci = FxToDouble(FxScale(offset.im, -e));
+            const double scale = FxToDouble(FxScale(FxFromDouble(1.0), e));
+            double dr = cr, di = ci;
+            for (std::uint64_t t = 1; t < 1 + plan.startSpan; ++t) {
+                const double tr = 2.0 * plan.primary.re[t] + dr * scale, ti = 2.0 * plan.primary.im[t] + di * scale;
+                const double nr = (tr * dr - ti * di) + cr, ni = (tr * di + ti * dr) + ci;
+                dr = nr;
+                di = ni;
+            }
+            const BlaDoubleStep& s = plan.startSkipDouble;
+            const double sr = (s.ar * cr - s.ai * ci) + (s.br * cr - s.bi * ci);
+            const double si = (s.ar * ci + s.ai * cr) + (s.br * ci + s.bi * cr);
+            const double apart = std::hypot(sr - dr, si - di) / std::hypot(dr, di);
+            EXPECT_LT(apart, 0x1p-36) << depth << ": pixel " << k << ", " << j;
         }
     }
 }

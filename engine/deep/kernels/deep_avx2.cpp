@@ -140,7 +140,6 @@ void Lanes::Run() {
     const __m256d small = _mm256_set1_pd(orbits.smallSquared);
     while (live != 0) {
         __m256d dr[kVectors], di[kVectors], dcr[kVectors], dci[kVectors], zr[kVectors], zi[kVectors];
-        __m256i left[kVectors];
         // Every live lane moves one entry on per round, so lane n reads entry u[n] + round. An
         // idle lane reads along with a live one, whose entries last as long as the rounds do.
         const double* at[kLanes];
@@ -154,18 +153,17 @@ void Lanes::Run() {
             dci[v] = _mm256_load_pd(a.dci + 4 * v);
             zr[v] = _mm256_load_pd(a.zr + 4 * v);
             zi[v] = _mm256_load_pd(a.zi + 4 * v);
-            // The rounds each lane may make before it must stop.
-            left[v] = _mm256_sub_epi64(_mm256_load_si256(reinterpret_cast<const __m256i*>(a.stop + 4 * v)),
-                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(a.u + 4 * v)));
+        }
+        // Lane n must stop after its round stop[n] - u[n] + 1; the rounds end at the first such.
+        long long rounds = 0x7FFFFFFFFFFFFFFFll;
+        for (int n = 0; n < kLanes; ++n) {
+            if (((live >> n) & 1u) != 0 && a.stop[n] - a.u[n] + 1 < rounds) rounds = a.stop[n] - a.u[n] + 1;
         }
         // A lane loaded here stands before a plain step, so every test follows a step.
         unsigned events = 0;
         long long round = 0;
-        __m256i rounds = _mm256_setzero_si256();
-        const __m256i one = _mm256_set1_epi64x(1);
         do {
             ++round;
-            rounds = _mm256_add_epi64(rounds, one);
             for (int v = 0; v < kVectors; ++v) {
                 const __m256d tr = _mm256_add_pd(_mm256_mul_pd(two, zr[v]), dr[v]);
                 const __m256d ti = _mm256_add_pd(_mm256_mul_pd(two, zi[v]), di[v]);
@@ -185,15 +183,15 @@ void Lanes::Run() {
                 const __m256d zz = _mm256_add_pd(_mm256_mul_pd(pr, pr), _mm256_mul_pd(pi, pi));
                 const __m256d ee = _mm256_add_pd(_mm256_mul_pd(nr, nr), _mm256_mul_pd(ni, ni));
                 // Escaped, closer to 0 than the difference (unordered and ordered as the scalar
-                // tests), a small difference, at the end of the orbit or of detail.
+                // tests), or a small difference; the end of the orbit or of detail is counted in rounds.
                 __m256d event = _mm256_or_pd(_mm256_cmp_pd(zz, four, _CMP_NLE_UQ), _mm256_cmp_pd(zz, ee, _CMP_LT_OQ));
                 event = _mm256_or_pd(event, _mm256_cmp_pd(ee, small, _CMP_LT_OQ));
-                event = _mm256_or_pd(event, _mm256_castsi256_pd(_mm256_cmpgt_epi64(rounds, left[v])));
                 events |= static_cast<unsigned>(_mm256_movemask_pd(event)) << (4 * v);
                 dr[v] = nr;
                 di[v] = ni;
             }
-        } while ((events & live) == 0);
+        } while ((events & live) == 0 && round < rounds);
+        for (int n = 0; n < kLanes; ++n) events |= (a.stop[n] - a.u[n] < round ? 1u : 0u) << n;
         for (int v = 0; v < kVectors; ++v) {
             _mm256_store_pd(a.dr + 4 * v, dr[v]);
             _mm256_store_pd(a.di + 4 * v, di[v]);
