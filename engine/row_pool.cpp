@@ -57,6 +57,44 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
     job = nullptr;
 }
 
+void RowPool::RunInOrder(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
+                         const std::function<void()>& started,
+                         const std::function<void(std::uint32_t, std::uint32_t)>& ready, std::uint32_t minimumRows) {
+    if (rowCount > rowFinishedCount) {
+        rowFinished.reset(new std::atomic<bool>[rowCount]);
+        rowFinishedCount = rowCount;
+    }
+    for (std::uint32_t row = 0; row < rowCount; ++row) rowFinished[row].store(false, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(mutex);
+    marksRows = true;
+    StartJob(rowCount, work);
+    lock.unlock();
+    started();
+    std::uint32_t handed = 0;
+    for (;;) {
+        const std::uint32_t row = nextRow.fetch_add(1, std::memory_order_relaxed);
+        if (row >= rowCount) break;
+        work(row);
+        rowFinished[row].store(true, std::memory_order_release);
+        const std::uint32_t done = DoneFrom(handed);
+        if (done - handed >= minimumRows && done > handed) {
+            ready(handed, done - handed);
+            handed = done;
+        }
+    }
+    lock.lock();
+    finished.wait(lock, [this] { return busyWorkers == 0; });
+    job = nullptr;
+    marksRows = false;
+    lock.unlock();
+    if (handed < rowCount) ready(handed, rowCount - handed);
+}
+
+std::uint32_t RowPool::DoneFrom(std::uint32_t from) const {
+    while (from < jobRows && rowFinished[from].load(std::memory_order_acquire)) ++from;
+    return from;
+}
+
 void RowPool::StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work) {
     job = &work;
     jobRows = rowCount;
@@ -87,6 +125,7 @@ void RowPool::TakeRows() {
         std::uint32_t row = nextRow.fetch_add(1, std::memory_order_relaxed);
         if (row >= jobRows) return;
         (*job)(row);
+        if (marksRows) rowFinished[row].store(true, std::memory_order_release);
         rowsDone.fetch_add(1, std::memory_order_relaxed);
     }
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,11 +33,22 @@ public:
     // returns when every row is done.
     void Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
 
+    // The same, and the calling thread also does its own work beside the rows: started() once
+    // the workers are woken, before its first row; then, between its rows, ready(first, count)
+    // for rows [first, first + count) once all rows below first + count are done and count is at
+    // least minimumRows, and at the end for the rest. Every row reaches ready once, bottom up,
+    // before RunInOrder returns.
+    void RunInOrder(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
+                    const std::function<void()>& started,
+                    const std::function<void(std::uint32_t, std::uint32_t)>& ready, std::uint32_t minimumRows);
+
 private:
     void WorkerLoop();
     // Hands the job to every worker; the lock is held.
     void StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
     void TakeRows();
+    // The rows done from row `from` up without a gap, as far as known now.
+    std::uint32_t DoneFrom(std::uint32_t from) const;
 
     std::vector<std::thread> workers;
     std::mutex mutex;
@@ -51,4 +63,8 @@ private:
     // Shared by the workers of one run.
     std::atomic<std::uint32_t> nextRow{0};
     std::atomic<std::uint32_t> rowsDone{0};
+    // Per row of an in-order run: done. Kept between runs, grown when a run has more rows.
+    std::unique_ptr<std::atomic<bool>[]> rowFinished;
+    std::uint32_t rowFinishedCount = 0;
+    bool marksRows = false;
 };
