@@ -11,6 +11,7 @@
 
 #include "config/config_window.h"
 #include "explorer/explorer_shell.h"
+#include "explorer/refresh_image.h"
 #include "explorer/runtime_state.h"
 #include "navigation/animate_to_view.h"
 #include "navigation/transition_geometry.h"
@@ -387,6 +388,9 @@ TEST_F(ExplorerWindowTest, PaintingPresentsThePictureHeldWithoutRecomputing) {
 
 TEST_F(ExplorerWindowTest, WithoutMemoryForAPictureTheOldOneStays) {
     const Picture before = EnginePicture(explorerSettings);
+    // The buffer kept from the last picture would serve the next one of the same size: without it
+    // every picture needs a new one, as after a change of size.
+    ReleasePictureBuffer();
     failNothrowArrays = true;
     {
         TitleRecorder titles(window_);
