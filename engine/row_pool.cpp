@@ -2,24 +2,27 @@
 
 #include <system_error>
 
-RowPool::RowPool(unsigned threadCount) {
+RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]) {
     workers.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
         // std::thread reports a refused thread only by throwing.
         try {
-            workers.emplace_back(&RowPool::WorkerLoop, this);
+            workers.emplace_back(&RowPool::WorkerLoop, this, i);
         } catch (const std::system_error&) {
             break;
         }
     }
+    workerCount = static_cast<unsigned>(workers.size());
 }
 
 RowPool::~RowPool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
+    for (unsigned i = 0; i < workerCount; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(slots[i].mutex);
+            slots[i].stopping = true;
+        }
+        slots[i].wake.notify_one();
     }
-    wake.notify_all();
     for (std::thread& worker : workers) worker.join();
 }
 
@@ -32,12 +35,14 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
         }
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
     StartJob(rowCount, work);
-    while (!finished.wait_for(lock, tick, [this] { return busyWorkers == 0; })) {
-        lock.unlock();
-        progress(rowsDone.load(std::memory_order_relaxed));
-        lock.lock();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished.wait_for(lock, tick, [this] { return busyWorkers.load() == 0; })) {
+            lock.unlock();
+            progress(rowsDone.load(std::memory_order_relaxed));
+            lock.lock();
+        }
     }
     job = nullptr;
     progress(rowCount);
@@ -48,13 +53,9 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
         for (std::uint32_t row = 0; row < rowCount; ++row) work(row);
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
     StartJob(rowCount, work);
-    lock.unlock();
     TakeRows();
-    lock.lock();
-    finished.wait(lock, [this] { return busyWorkers == 0; });
-    job = nullptr;
+    WaitForWorkers();
 }
 
 void RowPool::RunInOrder(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
@@ -65,10 +66,8 @@ void RowPool::RunInOrder(std::uint32_t rowCount, const std::function<void(std::u
         rowFinishedCount = rowCount;
     }
     for (std::uint32_t row = 0; row < rowCount; ++row) rowFinished[row].store(false, std::memory_order_relaxed);
-    std::unique_lock<std::mutex> lock(mutex);
     marksRows = true;
     StartJob(rowCount, work);
-    lock.unlock();
     started();
     std::uint32_t handed = 0;
     for (;;) {
@@ -82,11 +81,8 @@ void RowPool::RunInOrder(std::uint32_t rowCount, const std::function<void(std::u
             handed = done;
         }
     }
-    lock.lock();
-    finished.wait(lock, [this] { return busyWorkers == 0; });
-    job = nullptr;
+    WaitForWorkers();
     marksRows = false;
-    lock.unlock();
     if (handed < rowCount) ready(handed, rowCount - handed);
 }
 
@@ -101,22 +97,50 @@ void RowPool::StartJob(std::uint32_t rowCount, const std::function<void(std::uin
     nextRow.store(0);
     rowsDone.store(0);
     // Every worker takes part in every run, so none can still be busy with this one later.
-    busyWorkers = ThreadCount();
+    busyWorkers.store(workerCount);
     ++generation;
-    wake.notify_all();
+    Wake(0, generation);
+    Wake(1, generation);
 }
 
-void RowPool::WorkerLoop() {
-    std::uint64_t seen = 0;
+// The slot's mutex orders the job's fields, written before, with the worker's reading of them.
+void RowPool::Wake(unsigned index, std::uint64_t jobGeneration) {
+    if (index >= workerCount) return;
+    WorkerSlot& slot = slots[index];
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        slot.generation = jobGeneration;
+    }
+    slot.wake.notify_one();
+}
+
+void RowPool::LeaveJob() {
+    if (busyWorkers.fetch_sub(1) != 1) return;
+    // Taking the mutex orders this notify after the caller's check of busyWorkers.
+    std::lock_guard<std::mutex> lock(mutex);
+    finished.notify_all();
+}
+
+void RowPool::WaitForWorkers() {
     std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return busyWorkers.load() == 0; });
+    job = nullptr;
+}
+
+void RowPool::WorkerLoop(unsigned index) {
+    WorkerSlot& slot = slots[index];
+    std::uint64_t seen = 0;
     for (;;) {
-        wake.wait(lock, [&] { return stopping || generation != seen; });
-        if (stopping) return;
-        seen = generation;
-        lock.unlock();
+        {
+            std::unique_lock<std::mutex> lock(slot.mutex);
+            slot.wake.wait(lock, [&] { return slot.stopping || slot.generation != seen; });
+            if (slot.stopping) return;
+            seen = slot.generation;
+        }
+        Wake(2 * index + 2, seen);
+        Wake(2 * index + 3, seen);
         TakeRows();
-        lock.lock();
-        if (--busyWorkers == 0) finished.notify_all();
+        LeaveJob();
     }
 }
 

@@ -1,6 +1,10 @@
 // Worker threads that share out the rows of a picture: each takes the next row not yet taken, so
 // fast and slow rows balance out, and every row is computed once whatever the number of threads.
 // One run at a time: Run is called from one thread only.
+//
+// A run wakes the workers as a binary tree, each woken worker waking two more: waking them all
+// from one thread through one condition variable took about 0.8 ms under Wine (every wake-up and
+// every re-lock of the shared mutex is a round trip to the server), while the calling thread waited.
 #pragma once
 
 #include <atomic>
@@ -43,21 +47,33 @@ public:
                     const std::function<void(std::uint32_t, std::uint32_t)>& ready, std::uint32_t minimumRows);
 
 private:
-    void WorkerLoop();
-    // Hands the job to every worker; the lock is held.
+    // What one worker waits on between runs.
+    struct WorkerSlot {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::uint64_t generation = 0;  // guarded by mutex
+        bool stopping = false;         // guarded by mutex
+    };
+
+    void WorkerLoop(unsigned index);
+    // Hands the job to every worker, waking workers 0 and 1, which wake the others.
     void StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
+    void Wake(unsigned index, std::uint64_t jobGeneration);
+    // The worker's part of a run ends; the last one tells the caller.
+    void LeaveJob();
+    void WaitForWorkers();
     void TakeRows();
     // The rows done from row `from` up without a gap, as far as known now.
     std::uint32_t DoneFrom(std::uint32_t from) const;
 
+    std::unique_ptr<WorkerSlot[]> slots;
     std::vector<std::thread> workers;
+    unsigned workerCount = 0;  // workers.size(), fixed before the first run
     std::mutex mutex;
-    std::condition_variable wake;
     std::condition_variable finished;
-    // Guarded by mutex.
-    std::uint64_t generation = 0;
-    unsigned busyWorkers = 0;
-    bool stopping = false;
+    std::atomic<unsigned> busyWorkers{0};
+    std::uint64_t generation = 0;  // the caller's count of runs
+    // Written by the caller before a run wakes anyone, read by the workers during it.
     const std::function<void(std::uint32_t)>* job = nullptr;
     std::uint32_t jobRows = 0;
     // Shared by the workers of one run.
