@@ -99,19 +99,23 @@ void RowPool::StartJob(std::uint32_t rowCount, const std::function<void(std::uin
     // Every worker takes part in every run, so none can still be busy with this one later.
     busyWorkers.store(workerCount);
     ++generation;
-    Wake(0, generation);
-    Wake(1, generation);
+    nextToWake.store(0);
+    WakeTwoMore();
 }
 
-// The slot's mutex orders the job's fields, written before, with the worker's reading of them.
-void RowPool::Wake(unsigned index, std::uint64_t jobGeneration) {
-    if (index >= workerCount) return;
-    WorkerSlot& slot = slots[index];
-    {
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        slot.generation = jobGeneration;
+// The slot's mutex orders the job's fields, written before by the caller, with the worker's
+// reading of them: each waker was itself woken so, or is the caller.
+void RowPool::WakeTwoMore() {
+    for (int i = 0; i < 2; ++i) {
+        const unsigned index = nextToWake.fetch_add(1);
+        if (index >= workerCount) return;
+        WorkerSlot& slot = slots[index];
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            slot.generation = generation;
+        }
+        slot.wake.notify_one();
     }
-    slot.wake.notify_one();
 }
 
 void RowPool::LeaveJob() {
@@ -137,8 +141,7 @@ void RowPool::WorkerLoop(unsigned index) {
             if (slot.stopping) return;
             seen = slot.generation;
         }
-        Wake(2 * index + 2, seen);
-        Wake(2 * index + 3, seen);
+        WakeTwoMore();
         TakeRows();
         LeaveJob();
     }

@@ -2,9 +2,11 @@
 // fast and slow rows balance out, and every row is computed once whatever the number of threads.
 // One run at a time: Run is called from one thread only.
 //
-// A run wakes the workers as a binary tree, each woken worker waking two more: waking them all
-// from one thread through one condition variable took about 0.8 ms under Wine (every wake-up and
-// every re-lock of the shared mutex is a round trip to the server), while the calling thread waited.
+// A run wakes the workers like a tree: the caller wakes two, and each worker that runs wakes two
+// more not yet woken. Waking them all from one thread through one condition variable took about
+// 0.8 ms under Wine (every wake-up and every re-lock of the shared mutex is a round trip to the
+// server), while the calling thread waited. Whoever runs claims the next ones to wake, so a worker
+// that the system leaves waiting for a processor holds up no other.
 #pragma once
 
 #include <atomic>
@@ -56,9 +58,10 @@ private:
     };
 
     void WorkerLoop(unsigned index);
-    // Hands the job to every worker, waking workers 0 and 1, which wake the others.
+    // Hands the job to every worker, waking two, which wake the others.
     void StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
-    void Wake(unsigned index, std::uint64_t jobGeneration);
+    // Wakes the next two workers not yet woken in this run, if any.
+    void WakeTwoMore();
     // The worker's part of a run ends; the last one tells the caller.
     void LeaveJob();
     void WaitForWorkers();
@@ -78,6 +81,7 @@ private:
     std::uint32_t jobRows = 0;
     // Shared by the workers of one run.
     std::atomic<std::uint32_t> nextRow{0};
+    std::atomic<unsigned> nextToWake{0};
     std::atomic<std::uint32_t> rowsDone{0};
     // Per row of an in-order run: done. Kept between runs, grown when a run has more rows.
     std::unique_ptr<std::atomic<bool>[]> rowFinished;
