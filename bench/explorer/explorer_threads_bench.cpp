@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
     explorerSettings.height = size;
     explorerSettings.detail = Argument(argc, argv, 2, 200);
     const unsigned pictures = Argument(argc, argv, 3, 7);
-    // GDI: the same upload on every machine, whatever OpenGL it has.
-    explorerSettings.engine = RenderEngine::Gdi;
+    // GDI: the same upload on every machine, whatever OpenGL it has; QUORRALS_BENCH_OPENGL=1 times
+    // the OpenGL upload instead.
+    const char* openGl = std::getenv("QUORRALS_BENCH_OPENGL");
+    explorerSettings.engine = openGl != nullptr && openGl[0] == '1' ? RenderEngine::OpenGL : RenderEngine::Gdi;
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     // Showing the window computes the first picture, which also makes the threads.
     if (!StartExplorer(instance)) {
