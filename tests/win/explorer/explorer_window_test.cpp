@@ -357,6 +357,16 @@ TEST_F(ExplorerWindowTest, ResizingAndRestoringRecomputeAtTheNewSize) {
     ExpectPicture(frames_.last, EnginePicture(explorerSettings), "after resize");
     ExpectPicture(CaptureClientArea(window_), EnginePicture(explorerSettings), "screen");
 
+    // As many words in another shape: the buffer kept from the last picture serves, row by row anew.
+    const SIZE turned = OuterSize(200, 300);
+    SetWindowPos(window_, nullptr, 0, 0, turned.cx, turned.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpExplorerMessages();
+    EXPECT_EQ(explorerSettings.width, 200);
+    EXPECT_EQ(explorerSettings.height, 300);
+    ExpectPicture(CaptureClientArea(window_), EnginePicture(explorerSettings), "screen, turned");
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpExplorerMessages();
+
     {
         TitleRecorder titles(window_);
         ShowWindow(window_, SW_MINIMIZE);
