@@ -1,5 +1,6 @@
 #include "engine/row_pool.h"
 
+#include <new>
 #include <system_error>
 
 RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]) {
@@ -62,8 +63,15 @@ void RowPool::RunInOrder(std::uint32_t rowCount, const std::function<void(std::u
                          const std::function<void()>& started,
                          const std::function<void(std::uint32_t, std::uint32_t)>& ready, std::uint32_t minimumRows) {
     if (rowCount > rowFinishedCount) {
-        rowFinished.reset(new std::atomic<bool>[rowCount]);
-        rowFinishedCount = rowCount;
+        rowFinished.reset(new (std::nothrow) std::atomic<bool>[rowCount]);
+        rowFinishedCount = rowFinished == nullptr ? 0 : rowCount;
+    }
+    if (rowFinished == nullptr) {
+        // No marks to follow the rows by: all of them are handed on at the end.
+        started();
+        Run(rowCount, work);
+        if (rowCount > 0) ready(0, rowCount);
+        return;
     }
     for (std::uint32_t row = 0; row < rowCount; ++row) rowFinished[row].store(false, std::memory_order_relaxed);
     marksRows = true;

@@ -25,7 +25,8 @@ bool failNothrowArrays = false;
 
 }  // namespace
 
-// The picture buffer is the explorer's only nothrow array; this lets a test refuse it.
+// The picture buffer is the explorer's only nothrow array asked for before its rows are computed
+// (the row pool's done marks come after it); this lets a test refuse it.
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     if (failNothrowArrays) return nullptr;
     return ::operator new(size, tag);
