@@ -134,6 +134,11 @@ void RowPool::LeaveJob() {
 }
 
 void RowPool::WaitForWorkers() {
+    // The last rows are in the workers' hands and end within about a row's time: waiting for them
+    // in the system would add two round trips to the server under Wine (an empty 15-thread run
+    // took 0.4 ms, 0.3 ms with this).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (busyWorkers.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [this] { return busyWorkers.load() == 0; });
     job = nullptr;
