@@ -80,9 +80,9 @@ TEST(RowPool, CallerComputesBesideTheWorkers) {
     EXPECT_TRUE(metInTime);
 }
 
-// Started comes once, first; every row reaches ready once, bottom up, on the calling thread, only once it is done, in
-// strips of at least the minimum but the last; the kept done marks are reset between runs of
-// different lengths.
+// started() comes once, first; every row reaches ready once, bottom up, on the calling thread,
+// only once it is done, in strips of at least the minimum but the last; the done marks kept
+// between runs of different lengths are reset.
 TEST(RowPool, InOrderRunHandsOnEveryDoneRowOnceBottomUp) {
     const std::thread::id caller = std::this_thread::get_id();
     for (unsigned workers : {0u, 1u, 6u}) {
