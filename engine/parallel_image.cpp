@@ -49,3 +49,11 @@ void ComputeImageInParallel(const ExplorerSettings& settings, const ImageBuffer&
         ComputeImageRows(settings, buffer, row, row + 1);
     });
 }
+
+void ComputeImageInParallel(const ExplorerSettings& settings, const ImageBuffer& buffer,
+                            std::uint32_t minimumRows, const std::function<void()>& started,
+                            const std::function<void(std::uint32_t, std::uint32_t)>& rowsReady) {
+    PicturePool().RunInOrder(
+        buffer.height, [&](std::uint32_t row) { ComputeImageRows(settings, buffer, row, row + 1); }, started,
+        rowsReady, minimumRows);
+}

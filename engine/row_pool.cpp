@@ -1,25 +1,29 @@
 #include "engine/row_pool.h"
 
+#include <new>
 #include <system_error>
 
-RowPool::RowPool(unsigned threadCount) {
+RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]) {
     workers.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
         // std::thread reports a refused thread only by throwing.
         try {
-            workers.emplace_back(&RowPool::WorkerLoop, this);
+            workers.emplace_back(&RowPool::WorkerLoop, this, i);
         } catch (const std::system_error&) {
             break;
         }
     }
+    workerCount = static_cast<unsigned>(workers.size());
 }
 
 RowPool::~RowPool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
+    for (unsigned i = 0; i < workerCount; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(slots[i].mutex);
+            slots[i].stopping = true;
+        }
+        slots[i].wake.notify_one();
     }
-    wake.notify_all();
     for (std::thread& worker : workers) worker.join();
 }
 
@@ -32,12 +36,14 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
         }
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
     StartJob(rowCount, work);
-    while (!finished.wait_for(lock, tick, [this] { return busyWorkers == 0; })) {
-        lock.unlock();
-        progress(rowsDone.load(std::memory_order_relaxed));
-        lock.lock();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished.wait_for(lock, tick, [this] { return busyWorkers.load() == 0; })) {
+            lock.unlock();
+            progress(rowsDone.load(std::memory_order_relaxed));
+            lock.lock();
+        }
     }
     job = nullptr;
     progress(rowCount);
@@ -48,13 +54,49 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
         for (std::uint32_t row = 0; row < rowCount; ++row) work(row);
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
     StartJob(rowCount, work);
-    lock.unlock();
     TakeRows();
-    lock.lock();
-    finished.wait(lock, [this] { return busyWorkers == 0; });
-    job = nullptr;
+    WaitForWorkers();
+}
+
+void RowPool::RunInOrder(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
+                         const std::function<void()>& started,
+                         const std::function<void(std::uint32_t, std::uint32_t)>& ready, std::uint32_t minimumRows) {
+    if (rowCount > rowFinishedCount) {
+        rowFinished.reset(new (std::nothrow) std::atomic<bool>[rowCount]);
+        rowFinishedCount = rowFinished == nullptr ? 0 : rowCount;
+    }
+    if (rowFinished == nullptr) {
+        // No marks to follow the rows by: all of them are handed on at the end.
+        started();
+        Run(rowCount, work);
+        if (rowCount > 0) ready(0, rowCount);
+        return;
+    }
+    for (std::uint32_t row = 0; row < rowCount; ++row) rowFinished[row].store(false, std::memory_order_relaxed);
+    marksRows = true;
+    StartJob(rowCount, work);
+    started();
+    std::uint32_t handed = 0;
+    for (;;) {
+        const std::uint32_t row = nextRow.fetch_add(1, std::memory_order_relaxed);
+        if (row >= rowCount) break;
+        work(row);
+        rowFinished[row].store(true, std::memory_order_release);
+        const std::uint32_t done = DoneFrom(handed);
+        if (done - handed >= minimumRows && done > handed) {
+            ready(handed, done - handed);
+            handed = done;
+        }
+    }
+    WaitForWorkers();
+    marksRows = false;
+    if (handed < rowCount) ready(handed, rowCount - handed);
+}
+
+std::uint32_t RowPool::DoneFrom(std::uint32_t from) const {
+    while (from < jobRows && rowFinished[from].load(std::memory_order_acquire)) ++from;
+    return from;
 }
 
 void RowPool::StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work) {
@@ -63,22 +105,58 @@ void RowPool::StartJob(std::uint32_t rowCount, const std::function<void(std::uin
     nextRow.store(0);
     rowsDone.store(0);
     // Every worker takes part in every run, so none can still be busy with this one later.
-    busyWorkers = ThreadCount();
+    busyWorkers.store(workerCount);
     ++generation;
-    wake.notify_all();
+    nextToWake.store(0);
+    WakeTwoMore();
 }
 
-void RowPool::WorkerLoop() {
-    std::uint64_t seen = 0;
+// The slot's mutex orders the job's fields, written before by the caller, with the worker's
+// reading of them: each waker was itself woken so, or is the caller.
+void RowPool::WakeTwoMore() {
+    for (int i = 0; i < 2; ++i) {
+        const unsigned index = nextToWake.fetch_add(1);
+        if (index >= workerCount) return;
+        WorkerSlot& slot = slots[index];
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            slot.generation = generation;
+        }
+        slot.wake.notify_one();
+    }
+}
+
+void RowPool::LeaveJob() {
+    if (busyWorkers.fetch_sub(1) != 1) return;
+    // Taking the mutex orders this notify after the caller's check of busyWorkers.
+    std::lock_guard<std::mutex> lock(mutex);
+    finished.notify_all();
+}
+
+void RowPool::WaitForWorkers() {
+    // The last rows are in the workers' hands and end within about a row's time: waiting for them
+    // in the system would add two round trips to the server under Wine (an empty 15-thread run
+    // took 0.4 ms, 0.3 ms with this).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (busyWorkers.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
     std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return busyWorkers.load() == 0; });
+    job = nullptr;
+}
+
+void RowPool::WorkerLoop(unsigned index) {
+    WorkerSlot& slot = slots[index];
+    std::uint64_t seen = 0;
     for (;;) {
-        wake.wait(lock, [&] { return stopping || generation != seen; });
-        if (stopping) return;
-        seen = generation;
-        lock.unlock();
+        {
+            std::unique_lock<std::mutex> lock(slot.mutex);
+            slot.wake.wait(lock, [&] { return slot.stopping || slot.generation != seen; });
+            if (slot.stopping) return;
+            seen = slot.generation;
+        }
+        WakeTwoMore();
         TakeRows();
-        lock.lock();
-        if (--busyWorkers == 0) finished.notify_all();
+        LeaveJob();
     }
 }
 
@@ -87,6 +165,7 @@ void RowPool::TakeRows() {
         std::uint32_t row = nextRow.fetch_add(1, std::memory_order_relaxed);
         if (row >= jobRows) return;
         (*job)(row);
+        if (marksRows) rowFinished[row].store(true, std::memory_order_release);
         rowsDone.fetch_add(1, std::memory_order_relaxed);
     }
 }

@@ -1,6 +1,12 @@
 // Worker threads that share out the rows of a picture: each takes the next row not yet taken, so
 // fast and slow rows balance out, and every row is computed once whatever the number of threads.
 // One run at a time: Run is called from one thread only.
+//
+// A run wakes the workers like a tree: the caller wakes two, and each worker that runs wakes two
+// more not yet woken. Waking them all from one thread through one condition variable took about
+// 0.8 ms under Wine (every wake-up and every re-lock of the shared mutex is a round trip to the
+// server), while the calling thread waited. Whoever runs claims the next ones to wake, so a worker
+// that the system leaves waiting for a processor holds up no other.
 #pragma once
 
 #include <atomic>
@@ -8,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,23 +39,52 @@ public:
     // returns when every row is done.
     void Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
 
-private:
-    void WorkerLoop();
-    // Hands the job to every worker; the lock is held.
-    void StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
-    void TakeRows();
+    // The same, and the calling thread also does its own work beside the rows: started() once
+    // the workers are woken, before its first row; then, between its rows, ready(first, count)
+    // for rows [first, first + count) once all rows below first + count are done and count is at
+    // least minimumRows, and at the end for the rest. Every row reaches ready once, bottom up,
+    // before RunInOrder returns.
+    void RunInOrder(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
+                    const std::function<void()>& started,
+                    const std::function<void(std::uint32_t, std::uint32_t)>& ready, std::uint32_t minimumRows);
 
+private:
+    // What one worker waits on between runs.
+    struct WorkerSlot {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::uint64_t generation = 0;  // guarded by mutex
+        bool stopping = false;         // guarded by mutex
+    };
+
+    void WorkerLoop(unsigned index);
+    // Hands the job to every worker, waking two, which wake the others.
+    void StartJob(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work);
+    // Wakes the next two workers not yet woken in this run, if any.
+    void WakeTwoMore();
+    // The worker's part of a run ends; the last one tells the caller.
+    void LeaveJob();
+    void WaitForWorkers();
+    void TakeRows();
+    // The rows done from row `from` up without a gap, as far as known now.
+    std::uint32_t DoneFrom(std::uint32_t from) const;
+
+    std::unique_ptr<WorkerSlot[]> slots;
     std::vector<std::thread> workers;
+    unsigned workerCount = 0;  // workers.size(), fixed before the first run
     std::mutex mutex;
-    std::condition_variable wake;
     std::condition_variable finished;
-    // Guarded by mutex.
-    std::uint64_t generation = 0;
-    unsigned busyWorkers = 0;
-    bool stopping = false;
+    std::atomic<unsigned> busyWorkers{0};
+    std::uint64_t generation = 0;  // the caller's count of runs
+    // Written by the caller before a run wakes anyone, read by the workers during it.
     const std::function<void(std::uint32_t)>* job = nullptr;
     std::uint32_t jobRows = 0;
     // Shared by the workers of one run.
     std::atomic<std::uint32_t> nextRow{0};
+    std::atomic<unsigned> nextToWake{0};
     std::atomic<std::uint32_t> rowsDone{0};
+    // Per row of an in-order run: done. Kept between runs, grown when a run has more rows.
+    std::unique_ptr<std::atomic<bool>[]> rowFinished;
+    std::uint32_t rowFinishedCount = 0;
+    bool marksRows = false;
 };

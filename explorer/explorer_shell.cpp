@@ -2,6 +2,7 @@
 
 #include "explorer/engine_fallback.h"
 #include "explorer/main_window.h"
+#include "explorer/refresh_image.h"
 #include "explorer/runtime_state.h"
 #include "explorer/window_texts.h"
 #include "present/opengl_target.h"
@@ -64,6 +65,7 @@ void RunMessageLoop() {
 void StopExplorer(HINSTANCE instance) {
     DestroyRenderTarget(explorerRuntime.currentTarget);
     explorerRuntime.currentTarget = 0;
+    ReleasePictureBuffer();
     // The OpenGL context ends with the process.
     UnregisterClassA(kMainWindowClass, instance);
 }

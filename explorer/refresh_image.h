@@ -7,3 +7,6 @@ void RefreshImage();
 // The same, telling whether there was a new picture: false when no buffer could be had for it,
 // and the target then keeps the picture it held.
 bool TryRefreshImage();
+
+// Lets go of the buffer kept for the next picture.
+void ReleasePictureBuffer();

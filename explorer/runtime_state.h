@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "engine/settings.h"
 #include "present/render_target_types.h"
 
@@ -14,6 +18,10 @@ struct ExplorerRuntime {
     HWND dialogForMessages = nullptr;  // offered every message for dialog keyboard navigation
     HGLRC glContext = nullptr;
     bool glContextExists = false;
+    // The words of the last picture, kept for the next one of the same size: a new buffer would
+    // come fresh from the system for every picture and be faulted in while the rows are computed.
+    std::unique_ptr<std::uint32_t[]> pictureWords;
+    std::size_t pictureWordCount = 0;
 };
 
 extern ExplorerSettings explorerSettings;

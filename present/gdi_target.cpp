@@ -2,6 +2,8 @@
 // one bitmap selected into it; the window's own device context is fetched for each use only.
 #include "present/gdi_target.h"
 
+#include <cstddef>
+
 #include "explorer/runtime_state.h"
 
 namespace {
@@ -62,6 +64,12 @@ void GdiSizeRenderTarget(HWND window, RenderTarget target) {
 }
 
 void GdiUploadImage(const ImageBuffer& buffer) {
+    GdiUploadImageRows(buffer, 0, static_cast<std::uint32_t>(CurrentHeight()));
+}
+
+// The scan lines count from the bottom of the whole bitmap that the header describes, and the
+// words given are those of the first one.
+void GdiUploadImageRows(const ImageBuffer& buffer, std::uint32_t firstRow, std::uint32_t rowCount) {
     RenderTarget target = explorerRuntime.currentTarget;
     if (target == 0) return;
     BITMAPINFO info = {};
@@ -73,7 +81,7 @@ void GdiUploadImage(const ImageBuffer& buffer) {
     info.bmiHeader.biCompression = BI_RGB;
     HDC memoryDc = TargetDc(target);
     HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(memoryDc, OBJ_BITMAP));
-    SetDIBits(memoryDc, bitmap, 0, static_cast<UINT>(CurrentHeight()), buffer.words, &info,
+    SetDIBits(memoryDc, bitmap, firstRow, rowCount, buffer.words + std::size_t{firstRow} * buffer.width, &info,
               DIB_RGB_COLORS);
 }
 

@@ -123,10 +123,11 @@ void OpenGlSizeRenderTarget(HWND, RenderTarget target) {
                  GL_UNSIGNED_BYTE, nullptr);
 }
 
-void OpenGlUploadImage(const ImageBuffer& buffer) {
+// Texture row j is buffer row j, bottom up.
+void OpenGlUploadImageRows(const ImageBuffer& buffer, std::uint32_t firstRow, std::uint32_t rowCount) {
     glBindTexture(GL_TEXTURE_2D, TextureName(explorerRuntime.currentTarget));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, CurrentWidth(), CurrentHeight(), GL_RGBA,
-                    GL_UNSIGNED_BYTE, buffer.words);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(firstRow), CurrentWidth(), static_cast<GLsizei>(rowCount),
+                    GL_RGBA, GL_UNSIGNED_BYTE, buffer.words + std::size_t{firstRow} * buffer.width);
 }
 
 void OpenGlPresentImage(HWND window) {

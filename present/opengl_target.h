@@ -12,7 +12,7 @@ void SetPixelProjection();
 RenderTarget OpenGlCreateRenderTarget(HWND window);
 void OpenGlDestroyRenderTarget(RenderTarget target);
 void OpenGlSizeRenderTarget(HWND window, RenderTarget target);
-void OpenGlUploadImage(const ImageBuffer& buffer);
+void OpenGlUploadImageRows(const ImageBuffer& buffer, std::uint32_t firstRow, std::uint32_t rowCount);
 void OpenGlPresentImage(HWND window);
 void OpenGlBeginTransitionFrame();
 void OpenGlDrawTargetRect(const TargetRect& rect);

@@ -31,11 +31,13 @@ void SizeRenderTarget(HWND window, RenderTarget target) {
     }
 }
 
-void UploadImage(const ImageBuffer& buffer) {
+void UploadImage(const ImageBuffer& buffer) { UploadImageRows(buffer, 0, buffer.height); }
+
+void UploadImageRows(const ImageBuffer& buffer, std::uint32_t firstRow, std::uint32_t rowCount) {
     if (UsingOpenGl()) {
-        OpenGlUploadImage(buffer);
+        OpenGlUploadImageRows(buffer, firstRow, rowCount);
     } else {
-        GdiUploadImage(buffer);
+        GdiUploadImageRows(buffer, firstRow, rowCount);
     }
 }
 

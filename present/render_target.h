@@ -11,6 +11,9 @@ RenderTarget CreateRenderTarget(HWND window);
 void DestroyRenderTarget(RenderTarget target);
 void SizeRenderTarget(HWND window, RenderTarget target);
 void UploadImage(const ImageBuffer& buffer);
+// Rows [firstRow, firstRow + rowCount) of the buffer into the same rows of currentTarget, so that
+// a picture may be uploaded strip by strip as its rows are done.
+void UploadImageRows(const ImageBuffer& buffer, std::uint32_t firstRow, std::uint32_t rowCount);
 void PresentImage(HWND window);
 
 // One transition frame: Begin, two DrawTargetRect, End. The back buffer is the GDI engine's

@@ -3,7 +3,8 @@
 // alone into a buffer kept. QUORRALS_THREADS chooses the threads, as in the explorer;
 // bench/explorer_threads.sh runs this once per thread count.
 //   explorer_threads_bench.exe [SIZE [DETAIL [PICTURES]]]     (defaults 2000 200 7)
-// Prints one line: threads, size, detail, the two medians in milliseconds and the escape kernel.
+// Prints one line: threads, size, detail, the two medians in milliseconds, the escape kernel, and
+// the medians of two fixed costs of a picture: its two titles, and the upload of a whole buffer.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "explorer/explorer_shell.h"
 #include "explorer/refresh_image.h"
 #include "explorer/runtime_state.h"
+#include "explorer/window_texts.h"
+#include "explorer/window_title.h"
 #include "present/render_target.h"
 
 namespace {
@@ -52,8 +55,10 @@ int main(int argc, char** argv) {
     explorerSettings.height = size;
     explorerSettings.detail = Argument(argc, argv, 2, 200);
     const unsigned pictures = Argument(argc, argv, 3, 7);
-    // GDI: the same upload on every machine, whatever OpenGL it has.
-    explorerSettings.engine = RenderEngine::Gdi;
+    // GDI: the same upload on every machine, whatever OpenGL it has; QUORRALS_BENCH_OPENGL=1 times
+    // the OpenGL upload instead.
+    const char* openGl = std::getenv("QUORRALS_BENCH_OPENGL");
+    explorerSettings.engine = openGl != nullptr && openGl[0] == '1' ? RenderEngine::OpenGL : RenderEngine::Gdi;
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     // Showing the window computes the first picture, which also makes the threads.
     if (!StartExplorer(instance)) {
@@ -68,15 +73,24 @@ int main(int argc, char** argv) {
     SizeRenderTarget(explorerRuntime.mainWindow, explorerRuntime.currentTarget);
     std::vector<double> refreshTimes;
     std::vector<double> computeTimes;
+    std::vector<double> titleTimes;
+    std::vector<double> uploadTimes;
     std::vector<std::uint32_t> words(std::size_t{size} * size);
     for (unsigned i = 0; i < pictures; ++i) {
         refreshTimes.push_back(MillisecondsOf([] { RefreshImage(); }));
         computeTimes.push_back(MillisecondsOf(
             [&] { ComputeImageInParallel(explorerSettings, {words.data(), size, size}); }));
+        titleTimes.push_back(MillisecondsOf([] {
+            ShowTitle(explorerRuntime.mainWindow, kComputingTitle);
+            ShowTitle(explorerRuntime.mainWindow, kMainWindowTitle);
+        }));
+        uploadTimes.push_back(MillisecondsOf([&] { UploadImage({words.data(), size, size}); }));
     }
-    std::printf("threads %u size %ux%u detail %u pictures %u refresh_median_ms %.1f compute_median_ms %.1f kernel %s\n",
+    std::printf("threads %u size %ux%u detail %u pictures %u refresh_median_ms %.1f compute_median_ms %.1f kernel %s"
+                " titles_median_ms %.2f upload_median_ms %.2f\n",
                 PictureThreadCount(), size, size, explorerSettings.detail, pictures,
-                Median(refreshTimes), Median(computeTimes), ActiveKernelName());
+                Median(refreshTimes), Median(computeTimes), ActiveKernelName(), Median(titleTimes),
+                Median(uploadTimes));
     std::fflush(stdout);
     DestroyWindow(explorerRuntime.mainWindow);
     PumpMessages();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +25,16 @@ TEST(ParallelImage, WordsAreThoseOfOneThread) {
         ComputeImageInParallel(settings, {parallel.data(), 211, 97});
         EXPECT_EQ(parallel, reference) << "picture " << picture;
     }
+    // Handed on strip by strip: each strip holds its final words when it is handed on.
+    std::vector<std::uint32_t> parallel(words, 0xDEADBEEF);
+    std::vector<std::uint32_t> handedOn(words, 0xDEADBEEF);
+    const auto handOn = [&](std::uint32_t first, std::uint32_t count) {
+        const std::ptrdiff_t begin = std::ptrdiff_t{first} * 211;
+        const std::ptrdiff_t end = std::ptrdiff_t{first + count} * 211;
+        std::copy(parallel.begin() + begin, parallel.begin() + end, handedOn.begin() + begin);
+    };
+    ComputeImageInParallel(settings, {parallel.data(), 211, 97}, 8, [] {}, handOn);
+    EXPECT_EQ(handedOn, reference);
     ComputeImageInParallel(settings, {nullptr, 0, 0});
     EXPECT_GE(PictureThreadCount(), 1u);
 }

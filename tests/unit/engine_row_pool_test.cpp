@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,50 @@ TEST(RowPool, CallerComputesBesideTheWorkers) {
         if (!bothStarted.wait_for(lock, std::chrono::seconds(10), [&] { return started == 2; })) metInTime = false;
     });
     EXPECT_TRUE(metInTime);
+}
+
+// started() comes once, first; every row reaches ready once, bottom up, on the calling thread,
+// only once it is done, in strips of at least the minimum but the last; the done marks kept
+// between runs of different lengths are reset.
+TEST(RowPool, InOrderRunHandsOnEveryDoneRowOnceBottomUp) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (unsigned workers : {0u, 1u, 6u}) {
+        RowPool pool(workers);
+        for (std::uint32_t rows : {1000u, 0u, 1u, 5u, 300u}) {
+            for (std::uint32_t minimum : {0u, 1u, 16u}) {
+                std::vector<std::atomic<int>> computed(rows);
+                std::uint32_t next = 0;
+                std::vector<std::string> faults;
+                bool started = false;
+                pool.RunInOrder(
+                    rows, [&](std::uint32_t row) { computed[row].fetch_add(1); },
+                    [&] {
+                        if (started || std::this_thread::get_id() != caller) faults.push_back("started");
+                        started = true;
+                    },
+                    [&](std::uint32_t first, std::uint32_t count) {
+                        if (!started) faults.push_back("ready before started");
+                        if (std::this_thread::get_id() != caller) faults.push_back("not on the caller");
+                        if (first != next || count == 0) faults.push_back("strip " + std::to_string(first));
+                        if (count < minimum && first + count != rows) faults.push_back("short strip");
+                        for (std::uint32_t row = first; row < first + count && row < rows; ++row) {
+                            if (computed[row].load() != 1) faults.push_back("row " + std::to_string(row) + " not done");
+                        }
+                        next = first + count;
+                    },
+                    minimum);
+                EXPECT_TRUE(started);
+                EXPECT_EQ(next, rows) << rows << " rows, " << workers << " workers, minimum " << minimum;
+                EXPECT_TRUE(faults.empty()) << faults.front() << " of " << rows << " rows, " << workers
+                                            << " workers, minimum " << minimum;
+                for (std::uint32_t row = 0; row < rows; ++row) ASSERT_EQ(computed[row].load(), 1) << "row " << row;
+            }
+        }
+        // The plain runs leave the in-order bookkeeping alone.
+        std::atomic<int> plain{0};
+        pool.Run(50, [&](std::uint32_t) { plain.fetch_add(1); });
+        EXPECT_EQ(plain.load(), 50);
+    }
 }
 
 TEST(RowPool, PictureIsTheSameForEveryThreadCount) {

@@ -11,6 +11,7 @@
 
 #include "config/config_window.h"
 #include "explorer/explorer_shell.h"
+#include "explorer/refresh_image.h"
 #include "explorer/runtime_state.h"
 #include "navigation/animate_to_view.h"
 #include "navigation/transition_geometry.h"
@@ -24,7 +25,8 @@ bool failNothrowArrays = false;
 
 }  // namespace
 
-// The picture buffer is the explorer's only nothrow array; this lets a test refuse it.
+// The picture buffer is the explorer's only nothrow array asked for before its rows are computed
+// (the row pool's done marks come after it); this lets a test refuse it.
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     if (failNothrowArrays) return nullptr;
     return ::operator new(size, tag);
@@ -356,6 +358,16 @@ TEST_F(ExplorerWindowTest, ResizingAndRestoringRecomputeAtTheNewSize) {
     ExpectPicture(frames_.last, EnginePicture(explorerSettings), "after resize");
     ExpectPicture(CaptureClientArea(window_), EnginePicture(explorerSettings), "screen");
 
+    // As many words in another shape: the buffer kept from the last picture serves, row by row anew.
+    const SIZE turned = OuterSize(200, 300);
+    SetWindowPos(window_, nullptr, 0, 0, turned.cx, turned.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpExplorerMessages();
+    EXPECT_EQ(explorerSettings.width, 200);
+    EXPECT_EQ(explorerSettings.height, 300);
+    ExpectPicture(CaptureClientArea(window_), EnginePicture(explorerSettings), "screen, turned");
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpExplorerMessages();
+
     {
         TitleRecorder titles(window_);
         ShowWindow(window_, SW_MINIMIZE);
@@ -387,6 +399,9 @@ TEST_F(ExplorerWindowTest, PaintingPresentsThePictureHeldWithoutRecomputing) {
 
 TEST_F(ExplorerWindowTest, WithoutMemoryForAPictureTheOldOneStays) {
     const Picture before = EnginePicture(explorerSettings);
+    // The buffer kept from the last picture would serve the next one of the same size: without it
+    // every picture needs a new one, as after a change of size.
+    ReleasePictureBuffer();
     failNothrowArrays = true;
     {
         TitleRecorder titles(window_);
