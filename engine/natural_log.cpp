@@ -171,7 +171,8 @@ double AccurateLog(std::uint64_t bits, int scale) {
 // the exponent field: e + 1 from i >= kHalfStart on, e below, where the fraction borrows from it.
 // z = m r - 1 = (M k - 2^63) 2^-63 is formed exactly in integers: the difference is below 2^53.
 // Then log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10) + e ln2_lo + L_lo (within
-// 2^-84) + log1p(z).
+// 2^-84) + log1p(z). The table holds L_lo (to a multiple of 2^-90) less the quick path's margin,
+// which the quick path needs and the careful path adds back exactly.
 
 constexpr std::uint64_t kReductionOffset = kOneBits - (std::uint64_t{1} << 52) + (std::uint64_t{kHalfStart} << 42);
 
@@ -223,7 +224,7 @@ double CarefulLog(std::uint64_t bits, int scale) {
 
     const double e = static_cast<double>(r.exponent);
     const double tHi = e * kLn2Hi + r.entry->logHi;
-    const double tLo = e * kLn2Lo + r.entry->logLo;
+    const double tLo = e * kLn2Lo + (r.entry->logLoBelow + kQuickMargin);
     const double h1 = tHi + z;
     const double l1 = z - (h1 - tHi);
     const double halfSquare = -0.5 * (zHi * zHi);
@@ -249,12 +250,13 @@ double CarefulLog(std::uint64_t bits, int scale) {
 // is the one the plain formula gives, only sooner. Forming z^2, Q's two halves, their products
 // and their sum err by at most 4.1 2^-54 z^2 <= 2^-71.9; the other roundings stay below 2^-80.
 // Absolute errors all: hi + l + tLo + z^2 Q(z) is within 2^-65.5 of log x. The test gathers
-// lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l, three roundings of 2^-53 |lo| < 2^-74 or
-// less (the first far less), which leave it inside the constant margin 2^-65. Where
+// lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l: tLo - margin from the table's L_lo - margin,
+// tLo + margin from that plus twice the margin (roundings of numbers below 2^-32, far below
+// 2^-80), then two roundings of 2^-53 |lo| < 2^-74, which leave it inside the constant margin
+// 2^-65. Where
 // |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes on; below,
 // more do, most of them near x = 1.
 
-constexpr double kQuickMargin = 0x1p-65;
 // The coefficients for z 2^63: Q's times 2^-126, 2^-189, 2^-252, 2^-315.
 constexpr double kQ0 = kQuickC0 * 0x1p-126;
 constexpr double kQ1 = kQuickC1 * 0x1p-189;
@@ -272,10 +274,11 @@ double LogOfNormal(std::uint64_t bits, int scale) {
 
     const double e = static_cast<double>(r.exponent);
     const double tHi = e * kLn2Hi + r.entry->logHi;
-    const double tLo = e * kLn2Lo + r.entry->logLo;
-    // The small terms are gathered while the two-sum, the longest chain, goes on.
-    const double below = (tLo - kQuickMargin) + square;
-    const double above = (tLo + kQuickMargin) + square;
+    const double tLoBelow = e * kLn2Lo + r.entry->logLoBelow;
+    const double tLoAbove = tLoBelow + 2.0 * kQuickMargin;
+    // The small terms are gathered while the two-sum goes on.
+    const double below = tLoBelow + square;
+    const double above = tLoAbove + square;
     const double hi = tHi + z;
     const double l = z - (hi - tHi);
 
