@@ -19,26 +19,26 @@
 //     at the clamps need no case of their own: the clamps are monotone too.
 //  3. The interval for L, from two fast logarithms. FastLn(x), for x from 0.6875 to the largest
 //     double, splits x = 2^k * y with y in [0.6875, 1.375) on the bits (exact) and sums
-//     k*ln2 + 2*atanh(s), s = (y - 1)/(y + 1), |s| <= 0.18519, with the series up to s^7. The
-//     terms left out add up to less than 2|s|^9 / (9(1 - s^2)) < 5.9e-8. The roundings (y - 1 is
+//     k*ln2 + 2*atanh(s), s = (y - 1)/(y + 1), |s| <= 0.185186, with the series up to s^5.
+//     The terms left out add up to less than 2|s|^7 / (7(1 - s^2)) < 2.2097e-6. The roundings (y - 1 is
 //     exact; s, the polynomial and s*p within a few units of 2^-53 of |ln y| <= 0.375; k*ln2 with
-//     k <= 1024 within 2.2e-13) stay below 1e-12. So |FastLn(x) - ln x| <= T = 5.9e-8 + 1e-12.
+//     k <= 1024 within 2.2e-13) stay below 1e-12. So |FastLn(x) - ln x| <= T = 2.2097e-6 + 1e-12.
 //     The first logarithm takes r2 = re*re + im*im, halved, instead of ln of the rounded square
 //     root m: ln m = ln(r2)/2 + ln(1 + e) with |e| <= 2^-53, so the lanes' a is within
 //     T/2 + 1.2e-16 of ln m. Only r2 >= 4 takes this path, where m >= 2 and ln m >= ln 2 > 0.6931;
 //     there a >= 0.6875 lies in FastLn's range again, and a's error moves ln a by at most
-//     (T/2 + 1.2e-16)/0.6931 * (1 + 1e-7) < 4.3e-8. This is where the conditioning of ln(ln m)
+//     (T/2 + 1.2e-16)/(0.6931 - T) < 1.5940e-6. This is where the conditioning of ln(ln m)
 //     enters: the absolute error of L is the relative error of ln m, so it stays small because
 //     ln m never comes near 0 here; near m = e, where L itself is near 0, nothing grows, since v
 //     is measured absolutely. The second FastLn adds T. On the reference side, a logarithm within
 //     one unit in the last place (correctly rounded or not) moves ln(ln m) by at most 2^-52 for the
 //     inner one and 2^-52 * |L| < 2^-52 * 5.9 for the outer one: below 2e-15 together. In all
-//     |L_reference - L_lanes| < 4.3e-8 + 5.9e-8 + 2e-15 < 1.03e-7, and the lanes take
-//     [L - 2^-22, L + 2^-22] (2^-22 = 2.38e-7 also covers the rounding of L -+ 2^-22), which
-//     leaves room for reference logarithms even millions of units off. (Sampled densely, the
-//     lanes' L stays within 6e-8 of the true one.)
-//  The interval is about 7e-7 wide in v, while one channel's steps lie at least 1/(255*0.05) =
-//  0.078 apart and bands 20 apart, so about one escaped pixel in 50000 goes to ColourForEscape.
+//     |L_reference - L_lanes| < 1.5940e-6 + 2.2097e-6 + 2e-15 < 3.8037e-6, and the lanes take
+//     [L - 2^-18, L + 2^-18] (2^-18 = 3.8147e-6; the 1.1e-8 to spare also covers the rounding of
+//     L -+ 2^-18, below 1e-15, and reference logarithms even a million units off).
+//  The interval is about 1.1e-5 wide in v, while one channel's steps lie at least 1/(255*0.05) =
+//  0.078 apart and bands 20 apart, so about one escaped pixel in 10000 goes to ColourForEscape:
+//  a shorter series (one term less than a tighter bracket would need) costs less than those.
 //  Lanes outside the path's range go there too: r2 below 4 (only in results no escape loop
 //  makes), r2 infinite or not a number.
 //
@@ -63,7 +63,7 @@ constexpr std::uint64_t kTwoTo52Bits = 0x4330000000000000;
 constexpr double kTwoTo52 = 4503599627370496.0;
 constexpr double kTwoTo31 = 2147483648.0;
 constexpr double kLn2 = 0.6931471805599453;  // 0x3FE62E42FEFA39EF, the double nearest ln 2
-constexpr double kLnBracket = 1.0 / 4194304.0;  // 2^-22, see above
+constexpr double kLnBracket = 1.0 / 262144.0;  // 2^-18, see above
 constexpr double kLowestColouredValue = -1.0;
 constexpr double kHighestColouredValue = 4294967295.0;
 constexpr double kOneEleventh = 1.0 / 11.0;
@@ -111,7 +111,7 @@ struct Lanes {
     static constexpr int kL = Ops::kLanes;
     static constexpr unsigned kAll = (1u << kL) - 1u;
 
-    // ln x for x from 0.6875 up to the largest double, within 5.9e-8.
+    // ln x for x from 0.6875 up to the largest double, within 2.21e-6.
     static Vec FastLn(Vec x) {
         const Bits64 bits = Ops::AsBits(x);
         const Bits64 k = Ops::ShiftRight52(Ops::Sub64(bits, Ops::Set64(kReductionBaseBits)));
@@ -120,9 +120,7 @@ struct Lanes {
         const Vec one = Ops::Set1(1.0);
         const Vec s = Ops::Div(Ops::Sub(y, one), Ops::Add(y, one));
         const Vec z = Ops::Mul(s, s);
-        Vec p = Ops::MulAdd(z, Ops::Set1(2.0 / 7.0), Ops::Set1(2.0 / 5.0));
-        p = Ops::MulAdd(z, p, Ops::Set1(2.0 / 3.0));
-        p = Ops::MulAdd(z, p, Ops::Set1(2.0));
+        const Vec p = Ops::MulAdd(z, Ops::MulAdd(z, Ops::Set1(2.0 / 5.0), Ops::Set1(2.0 / 3.0)), Ops::Set1(2.0));
         return Ops::MulAdd(kd, Ops::Set1(kLn2), Ops::Mul(s, p));
     }
 

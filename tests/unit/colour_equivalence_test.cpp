@@ -281,7 +281,7 @@ TEST(ColourKernelBounds, HoldTheSmoothValueForAnyLogarithmWithinOneUnit) {
             }
             // Narrow enough that hardly any pixel needs the reference.
             const double v = SmoothEscapeValue(r.count, r.re, r.im);
-            EXPECT_LE(high[i] - low[i], 1e-6 + 4 * (std::nextafter(v, kInf) - v))
+            EXPECT_LE(high[i] - low[i], 1.2e-5 + 4 * (std::nextafter(v, kInf) - v))
                 << kernel.name << ": count " << r.count << " z (" << r.re << ", " << r.im << ")";
         }
     }
