@@ -111,8 +111,9 @@ struct Lanes {
     static constexpr int kL = Ops::kLanes;
     static constexpr unsigned kAll = (1u << kL) - 1u;
 
-    // ln x for x from 0.6875 up to the largest double, within 2.21e-6.
-    static Vec FastLn(Vec x) {
+    // scale * ln x for x from 0.6875 up to the largest double, ln x within 2.21e-6. A scale of a
+    // power of 2 scales every constant and every rounding exactly: half of FastLn(x, 1) bit for bit.
+    static Vec FastLn(Vec x, double scale = 1.0) {
         const Bits64 bits = Ops::AsBits(x);
         const Bits64 k = Ops::ShiftRight52(Ops::Sub64(bits, Ops::Set64(kReductionBaseBits)));
         const Vec y = Ops::FromBits(Ops::Sub64(bits, Ops::ShiftLeft52(k)));
@@ -120,8 +121,9 @@ struct Lanes {
         const Vec one = Ops::Set1(1.0);
         const Vec s = Ops::Div(Ops::Sub(y, one), Ops::Add(y, one));
         const Vec z = Ops::Mul(s, s);
-        const Vec p = Ops::MulAdd(z, Ops::MulAdd(z, Ops::Set1(2.0 / 5.0), Ops::Set1(2.0 / 3.0)), Ops::Set1(2.0));
-        return Ops::MulAdd(kd, Ops::Set1(kLn2), Ops::Mul(s, p));
+        const Vec p = Ops::MulAdd(z, Ops::MulAdd(z, Ops::Set1(scale * (2.0 / 5.0)), Ops::Set1(scale * (2.0 / 3.0))),
+                                  Ops::Set1(scale * 2.0));
+        return Ops::MulAdd(kd, Ops::Set1(scale * kLn2), Ops::Mul(s, p));
     }
 
     // SmoothEscapeValue's last two steps, in its order.
@@ -137,7 +139,7 @@ struct Lanes {
         const Vec four = Ops::Set1(kBailout);
         // Also false for not-a-number.
         inRange = Ops::And(Ops::AtLeast(r2, four), Ops::Below(r2, Ops::Set1(kInfinity)));
-        return Ops::Mul(Ops::Set1(0.5), FastLn(Ops::Select(inRange, r2, four)));
+        return FastLn(Ops::Select(inRange, r2, four), 0.5);
     }
 
     // The interval [low, high] that holds the reference's smooth value, from the estimate of ln m.
@@ -186,12 +188,14 @@ struct Lanes {
         const Vec bandStart = Ops::Mul(band, width);
         const Vec cycles = Ops::Floor(Ops::Mul(Ops::Add(band, Ops::Set1(0.5)), Ops::Set1(kOneEleventh)));
         const __m128i index =
-            Ops::TruncToInt32(Ops::Sub(band, Ops::Mul(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)))));
+            Ops::TruncToInt32(Ops::NegMulAdd(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)), band));
         const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
+        const Vec fHigh = Ops::Mul(Ops::Sub(vHigh, bandStart), factor);
         return {Ops::Lookup(kPaletteLanes.start, index), Ops::Lookup(kPaletteLanes.delta, index),
-                Ops::Mul(Ops::Sub(v, bandStart), factor), Ops::Mul(Ops::Sub(vHigh, bandStart), factor),
-                // Below the next band's start.
-                Ops::MaskBits(Ops::Below(vHigh, Ops::Add(bandStart, width)))};
+                Ops::Mul(Ops::Sub(v, bandStart), factor), fHigh,
+                // vHigh - bandStart is exact; at 20 or more its product with 0.05 (rounded up)
+                // rounds to 1 or more, so f below 1 puts vHigh below the next band's start.
+                Ops::MaskBits(Ops::Below(fHigh, Ops::Set1(1.0)))};
     }
 
     struct Colours {
@@ -199,15 +203,31 @@ struct Lanes {
         unsigned same;  // lanes whose whole interval has that word
     };
 
-    // The blends at both ends of the interval, within one band.
+    // The signed steps trunc(d*f) of the three channels as one whole double, their sum at byte
+    // weights: exact, below 2^24 in magnitude, and the amount to add to the start word.
+    static Vec Steps(const Deltas& deltas, Vec f) {
+        const Vec blue = Ops::Trunc(Ops::Mul(deltas.d[0], f));
+        const Vec green = Ops::Trunc(Ops::Mul(deltas.d[1], f));
+        const Vec red = Ops::Trunc(Ops::Mul(deltas.d[2], f));
+        return Ops::MulAdd(red, Ops::Set1(65536.0), Ops::MulAdd(green, Ops::Set1(256.0), blue));
+    }
+
+    // The blends at both ends of the interval, within one band. Where the instruction set
+    // truncates in place, both ends stay doubles until one comparison, and only the lower end's
+    // steps are converted.
     static Colours Blends(__m128i start, __m128i packed, Vec fLow, Vec fHigh) {
         const __m128i nineBits = _mm_set1_epi32(0x1FF), bias = _mm_set1_epi32(256);
         const Deltas deltas{{Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(packed, nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(packed, 9), nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_srli_epi32(packed, 18), bias))}};
-        const __m128i words = Blend(start, deltas, fLow);
-        const __m128i wordsHigh = Blend(start, deltas, fHigh);
-        return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+        if constexpr (Ops::kTruncatesInPlace) {
+            const Vec steps = Steps(deltas, fLow);
+            return {_mm_add_epi32(start, Ops::TruncToInt32(steps)), Ops::MaskBits(Ops::Equal(steps, Steps(deltas, fHigh)))};
+        } else {
+            const __m128i words = Blend(start, deltas, fLow);
+            const __m128i wordsHigh = Blend(start, deltas, fHigh);
+            return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+        }
     }
 
     // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
