@@ -131,20 +131,20 @@ struct Lanes {
         return Ops::Add(Ops::Sub(Ops::Set1(kSmoothingOffset), Ops::Mul(l, Ops::Set1(kSmoothingFactor))), count);
     }
 
-    // The lanes' estimate of ln m: half of FastLn(re*re + im*im), where that lies in [4, infinity).
-    // Lanes outside get a harmless 4, so that no lane computes with odd values; inRange marks the
-    // others.
-    static Vec LnModulus(Vec re, Vec im, Vec& inRange) {
+    // re*re + im*im where that lies in [4, infinity), whose FastLn halved is the lanes' estimate of
+    // ln m. Lanes outside get a harmless 4, so that no lane computes with odd values; inRange marks
+    // the others.
+    static Vec SquaredModulus(Vec re, Vec im, Vec& inRange) {
         const Vec r2 = Ops::Add(Ops::Mul(re, re), Ops::Mul(im, im));
         const Vec four = Ops::Set1(kBailout);
         // Also false for not-a-number.
         inRange = Ops::And(Ops::AtLeast(r2, four), Ops::Below(r2, Ops::Set1(kInfinity)));
-        return FastLn(Ops::Select(inRange, r2, four), 0.5);
+        return Ops::Select(inRange, r2, four);
     }
 
-    // The interval [low, high] that holds the reference's smooth value, from the estimate of ln m.
-    static void SmoothBounds(Vec lnModulus, Vec count, Vec& low, Vec& high) {
-        const Vec l = FastLn(lnModulus);
+    // The interval [low, high] that holds the reference's smooth value, from the estimate l of
+    // ln(ln m).
+    static void SmoothBounds(Vec l, Vec count, Vec& low, Vec& high) {
         const Vec bracket = Ops::Set1(kLnBracket);
         low = SmoothValue(Ops::Add(l, bracket), count);
         high = SmoothValue(Ops::Sub(l, bracket), count);
@@ -239,7 +239,7 @@ struct Lanes {
     static constexpr std::uint32_t kMaxVectors = kBlock / kL;
 
     struct Block {
-        double lnModulus[kBlock];
+        double logs[kBlock];  // the squared modulus, then ln m, then ln(ln m)
         double count[kBlock];
         double low[kBlock];   // the ends of each interval, then f at them
         double high[kBlock];
@@ -252,9 +252,10 @@ struct Lanes {
         std::uint32_t vectors;
     };
 
-    // Phases 1 and 2 for the results r[0 .. vectors * kL): ln m, then the interval of the smooth
-    // value.
-    static void BoundsPhases(const EscapeResult* r, __m128i detail, Block& block) {
+    // Phases 1 to 3 for the results r[0 .. vectors * kL): the squared modulus, ln m, then
+    // ln(ln m). The loads and the two logarithms in separate loops let more of the logarithms'
+    // long chains overlap.
+    static void LogPhases(const EscapeResult* r, __m128i detail, Block& block) {
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
             Vec re, im, inRange;
@@ -263,7 +264,7 @@ struct Lanes {
             block.inside[v] = _mm_cmpeq_epi32(counts, detail);
             block.insideBits[v] = Int32Bits(block.inside[v]);
             if (block.insideBits[v] == kAll) continue;
-            Ops::Store(block.lnModulus + at, LnModulus(re, im, inRange));
+            Ops::Store(block.logs + at, SquaredModulus(re, im, inRange));
             // count < 2^32: its double is (count - 2^31 as a signed number) + 2^31, exactly.
             Ops::Store(block.count + at, Ops::Add(Ops::FromInt32(_mm_xor_si128(counts, _mm_set1_epi32(INT32_MIN))),
                                                   Ops::Set1(kTwoTo31)));
@@ -272,19 +273,22 @@ struct Lanes {
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             if (block.insideBits[v] == kAll) continue;
             const std::uint32_t at = v * kL;
-            Vec low, high;
-            SmoothBounds(Ops::Load(block.lnModulus + at), Ops::Load(block.count + at), low, high);
-            Ops::Store(block.low + at, low);
-            Ops::Store(block.high + at, high);
+            Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at), 0.5));
+        }
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (block.insideBits[v] == kAll) continue;
+            const std::uint32_t at = v * kL;
+            Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at)));
         }
     }
 
     // The words of r[0 .. vectors * kL).
     static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
                             std::uint32_t* words) {
-        BoundsPhases(r, detail, block);
-        // Phase 3: the band at both ends of each interval.
+        LogPhases(r, detail, block);
+        // Phase 4: the interval of the smooth value and the band at both of its ends.
         unsigned slow[kMaxVectors];
+        unsigned anySlow = 0;
         const bool swap = engine == RenderEngine::OpenGL;
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
@@ -293,14 +297,16 @@ struct Lanes {
                 Ops::StoreWords(words + at, _mm_setzero_si128());
                 continue;
             }
-            const BandEnds bands = Bands(Ops::Load(block.low + at), Ops::Load(block.high + at));
+            Vec low, high;
+            SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), low, high);
+            const BandEnds bands = Bands(low, high);
             block.start[v] = bands.start;
             block.packed[v] = bands.packed;
             Ops::Store(block.low + at, bands.fLow);
             Ops::Store(block.high + at, bands.fHigh);
             block.sameBand[v] = bands.sameBand;
         }
-        // Phase 4: the blends.
+        // Phase 5: the blends.
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
             if (block.insideBits[v] == kAll) continue;
@@ -309,8 +315,10 @@ struct Lanes {
             const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
             Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
             slow[v] = ~(block.inRange[v] & block.sameBand[v] & colours.same) & ~block.insideBits[v] & kAll;
+            anySlow |= slow[v];
         }
         // The rare points the lanes cannot settle.
+        if (anySlow == 0) return;
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             if (slow[v] == 0) continue;
             for (int n = 0; n < kL; ++n) {
@@ -345,7 +353,15 @@ struct Lanes {
         // No count is inside: detail 0 with count 0 would be, so ask for a count no result can equal
         // once every lane is treated the same.
         const __m128i never = _mm_set1_epi32(-1);
-        BoundsPhases(r, never, block);
+        LogPhases(r, never, block);
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (block.insideBits[v] == kAll) continue;
+            const std::uint32_t at = v * kL;
+            Vec lowLanes, highLanes;
+            SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), lowLanes, highLanes);
+            Ops::Store(block.low + at, lowLanes);
+            Ops::Store(block.high + at, highLanes);
+        }
         for (std::uint32_t n = 0; n < size; ++n) {
             const bool used = ((block.insideBits[n / kL] >> (n % kL)) & 1u) == 0;
             const bool inRange = used && ((block.inRange[n / kL] >> (n % kL)) & 1u) != 0;
