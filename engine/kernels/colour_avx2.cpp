@@ -28,8 +28,8 @@ struct Avx2ColourOps {
     static Vec Sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
     static Vec Mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
     static Vec Div(Vec a, Vec b) { return _mm256_div_pd(a, b); }
-    // Only inside FastLn, whose error bound allows for either way of rounding, and on whole
-    // numbers whose results are exact either way.
+    // Only where the error bound allows for either way of rounding (FastLn, the palette's whole
+    // cycles) and on whole numbers whose results are exact either way.
     static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm256_fmadd_pd(a, b, c); }
     static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm256_fnmadd_pd(a, b, c); }
     static Vec Min(Vec a, Vec b) { return _mm256_min_pd(a, b); }

@@ -66,7 +66,7 @@ constexpr double kLn2 = 0.6931471805599453;  // 0x3FE62E42FEFA39EF, the double n
 constexpr double kLnBracket = 1.0 / 262144.0;  // 2^-18, see above
 constexpr double kLowestColouredValue = -1.0;
 constexpr double kHighestColouredValue = 4294967295.0;
-constexpr double kOneEleventh = 1.0 / 11.0;
+constexpr double kOneCycle = 1.0 / (kPaletteBandWidth * kPaletteCycleLength);
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -182,11 +182,13 @@ struct Lanes {
         const Vec v = Ops::Min(Ops::Max(low, lowest), highest);
         const Vec n = Ops::Max(Ops::Floor(v), Ops::Set1(0.0));
         // n*0.05 rounds to at least n/20 (0.05 rounds up, n/20 whole or at least 0.05 below the
-        // next whole number), so its floor is n/20 in whole-number division; likewise
-        // (band + 0.5)/11 stays at least 0.045 from a whole number whatever 1/11 rounds to.
+        // next whole number), so its floor is n/20 in whole-number division. The whole cycles,
+        // n/220 in whole-number division, come from n alone, beside the band: (n + 0.5)/220 stays
+        // at least 0.0022 from a whole number, and n*c + c/2 with c = 1/220 rounded, however it is
+        // rounded, within 1e-8 of it for n < 2^32.
         const Vec band = Ops::Floor(Ops::Mul(n, factor));
         const Vec bandStart = Ops::Mul(band, width);
-        const Vec cycles = Ops::Floor(Ops::Mul(Ops::Add(band, Ops::Set1(0.5)), Ops::Set1(kOneEleventh)));
+        const Vec cycles = Ops::Floor(Ops::MulAdd(n, Ops::Set1(kOneCycle), Ops::Set1(0.5 * kOneCycle)));
         const __m128i index =
             Ops::TruncToInt32(Ops::NegMulAdd(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)), band));
         const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
