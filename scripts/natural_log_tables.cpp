@@ -117,9 +117,9 @@ void PrintFastTable() {
         std::printf("    {%a, %a},\n", hi, BelowMargin(lo, i));
     }
     std::printf("};\n\n");
-    std::printf("// k of each entry.\n");
+    std::printf("// 2k of each entry: m 2k - 2 = 2z, the reduced argument at a scale the product wraps to.\n");
     std::printf("inline constexpr std::uint64_t kNaturalLogFactor[%d] = {", kIntervals);
-    for (int i = 0; i < kIntervals; ++i) std::printf("%s%d,", i % 16 == 0 ? "\n    " : " ", factors[i]);
+    for (int i = 0; i < kIntervals; ++i) std::printf("%s%d,", i % 16 == 0 ? "\n    " : " ", 2 * factors[i]);
     std::printf("\n};\n\n");
 }
 
