@@ -187,7 +187,7 @@ Reduction Reduce(std::uint64_t bits, int scale) {
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
     // M 2k < 2^65 wraps modulo 2^64; its difference from 2^64 lies within 2^54 either way, so the
     // wrapped product read as a signed number is that difference.
-    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>(m * kNaturalLogFactor[index])};
+    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>(m * kNaturalLogTable[index].factor)};
 }
 
 constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, -1/6, 1/7, -1/8
