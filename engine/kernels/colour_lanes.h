@@ -168,8 +168,7 @@ struct Lanes {
     // PaletteColour's first steps at both ends of each lane's interval: the band of the lower end,
     // and f at both ends from that band's start.
     struct BandEnds {
-        __m128i start;      // the band's start word
-        __m128i packed;     // the channel deltas of its blend, packed
+        __m128i index;      // the band's palette index
         Vec fLow;
         Vec fHigh;
         unsigned sameBand;  // lanes whose upper end lies in the same band
@@ -193,8 +192,7 @@ struct Lanes {
             Ops::TruncToInt32(Ops::NegMulAdd(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)), band));
         const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
         const Vec fHigh = Ops::Mul(Ops::Sub(vHigh, bandStart), factor);
-        return {Ops::Lookup(kPaletteLanes.start, index), Ops::Lookup(kPaletteLanes.delta, index),
-                Ops::Mul(Ops::Sub(v, bandStart), factor), fHigh,
+        return {index, Ops::Mul(Ops::Sub(v, bandStart), factor), fHigh,
                 // vHigh - bandStart is exact; at 20 or more its product with 0.05 (rounded up)
                 // rounds to 1 or more, so f below 1 puts vHigh below the next band's start.
                 Ops::MaskBits(Ops::Below(fHigh, Ops::Set1(1.0)))};
@@ -214,10 +212,12 @@ struct Lanes {
         return Ops::MulAdd(red, Ops::Set1(65536.0), Ops::MulAdd(green, Ops::Set1(256.0), blue));
     }
 
-    // The blends at both ends of the interval, within one band. Where the instruction set
-    // truncates in place, both ends stay doubles until one comparison, and only the lower end's
-    // steps are converted.
-    static Colours Blends(__m128i start, __m128i packed, Vec fLow, Vec fHigh) {
+    // The blends at both ends of the interval, within the band of palette entry `index`. Where the
+    // instruction set truncates in place, both ends stay doubles until one comparison, and only
+    // the lower end's steps are converted.
+    static Colours Blends(__m128i index, Vec fLow, Vec fHigh) {
+        const __m128i start = Ops::Lookup(kPaletteLanes.start, index);
+        const __m128i packed = Ops::Lookup(kPaletteLanes.delta, index);
         const __m128i nineBits = _mm_set1_epi32(0x1FF), bias = _mm_set1_epi32(256);
         const Deltas deltas{{Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(packed, nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(packed, 9), nineBits), bias)),
@@ -246,8 +246,7 @@ struct Lanes {
         double low[kBlock];   // the ends of each interval, then f at them
         double high[kBlock];
         __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
-        __m128i start[kMaxVectors];   // of the band of each lower end
-        __m128i packed[kMaxVectors];  // its channel deltas
+        __m128i index[kMaxVectors];  // the palette entry of the band of each lower end
         unsigned sameBand[kMaxVectors];
         unsigned insideBits[kMaxVectors];
         unsigned inRange[kMaxVectors];
@@ -302,8 +301,7 @@ struct Lanes {
             Vec low, high;
             SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), low, high);
             const BandEnds bands = Bands(low, high);
-            block.start[v] = bands.start;
-            block.packed[v] = bands.packed;
+            block.index[v] = bands.index;
             Ops::Store(block.low + at, bands.fLow);
             Ops::Store(block.high + at, bands.fHigh);
             block.sameBand[v] = bands.sameBand;
@@ -313,7 +311,7 @@ struct Lanes {
             const std::uint32_t at = v * kL;
             if (block.insideBits[v] == kAll) continue;
             const Colours colours =
-                Blends(block.start[v], block.packed[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
+                Blends(block.index[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
             const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
             Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
             slow[v] = ~(block.inRange[v] & block.sameBand[v] & colours.same) & ~block.insideBits[v] & kAll;
