@@ -252,9 +252,8 @@ double CarefulLog(std::uint64_t bits, int scale) {
 // lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l: tLo - margin from the table's L_lo - margin,
 // tLo + margin from that plus twice the margin (roundings of numbers below 2^-32, far below
 // 2^-80), then two roundings of 2^-53 |lo| < 2^-74, which leave it inside the constant margin
-// 2^-65. Where
-// |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes on; below,
-// more do, most of them near x = 1.
+// 2^-65. Where |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes
+// on; below, more do, most of them near x = 1.
 
 // The coefficients for z 2^64: Q's times 2^-128, 2^-192, 2^-256, 2^-320.
 constexpr double kQ0 = kQuickC0 * 0x1p-128;
