@@ -210,7 +210,9 @@ constexpr double kC8 = -0x1p-3;
 // within 2^-70 |hi| of log x. The test widens that by 2^-53 |lo| < 2^-72 |hi| for the roundings
 // of lo -/+ margin: when both ends round to the same double, so does log x.
 
-double CarefulLog(std::uint64_t bits, int scale) {
+// Out of line: inlined into the quick path, it kept that path's values alive for itself and cost
+// the quick path register copies on every call.
+[[gnu::noinline]] double CarefulLog(std::uint64_t bits, int scale) {
     const Reduction r = Reduce(bits, scale);
     const std::int64_t zHiScaled = (r.z + (std::int64_t{1} << 27)) & ~((std::int64_t{1} << 28) - 1);
     const double z = static_cast<double>(r.z) * 0x1p-64;
