@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
 constexpr std::uint64_t kSignBit = 0x8000000000000000u;
-constexpr std::uint64_t kOneAt63 = std::uint64_t{1} << 63;  // m r = 1 in the reduction
 
 // ---- The accurate path ------------------------------------------------------------------------
 //
@@ -169,25 +168,26 @@ double AccurateLog(std::uint64_t bits, int scale) {
 // raised by 1, so that x just below 1 reduces to 2r = 1 and log x = log1p(z) is never a
 // difference of large terms. Subtracting kReductionOffset from x's bits leaves that exponent in
 // the exponent field: e + 1 from i >= kHalfStart on, e below, where the fraction borrows from it.
-// z = m r - 1 = (M k - 2^63) 2^-63 is formed exactly in integers: the difference is below 2^53.
+// z = m r - 1 = (M 2k - 2^64) 2^-64 is formed exactly in integers: the difference is below 2^54.
 // Then log x = e ln2_hi + L_hi (exact: multiples of 2^-42 below 2^10) + e ln2_lo + L_lo (within
-// 2^-84) + log1p(z).
+// 2^-84) + log1p(z). The table holds L_lo (to a multiple of 2^-90) less the quick path's margin,
+// which the quick path needs and the careful path adds back exactly.
 
 constexpr std::uint64_t kReductionOffset = kOneBits - (std::uint64_t{1} << 52) + (std::uint64_t{kHalfStart} << 42);
 
 struct Reduction {
     int exponent;
     const NaturalLogEntry* entry;
-    std::int64_t z;  // z 2^63
+    std::int64_t z;  // z 2^64
 };
 
 Reduction Reduce(std::uint64_t bits, int scale) {
     const int index = static_cast<int>((bits >> 42) & 0x3FFu);
     const int exponent = static_cast<int>(static_cast<std::int64_t>(bits - kReductionOffset) >> 52) - scale;
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
-    // m k < 2^64; the difference from 2^63 is a small signed number, and flipping the top bit
-    // subtracts 2^63 modulo 2^64.
-    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>((m * kNaturalLogFactor[index]) ^ kOneAt63)};
+    // M 2k < 2^65 wraps modulo 2^64; its difference from 2^64 lies within 2^54 either way, so the
+    // wrapped product read as a signed number is that difference.
+    return {exponent, &kNaturalLogTable[index], static_cast<std::int64_t>(m * kNaturalLogTable[index].factor)};
 }
 
 constexpr double kC3 = 0x1.5555555555555p-2;  // 1/3, -1/4, 1/5, -1/6, 1/7, -1/8
@@ -210,11 +210,13 @@ constexpr double kC8 = -0x1p-3;
 // within 2^-70 |hi| of log x. The test widens that by 2^-53 |lo| < 2^-72 |hi| for the roundings
 // of lo -/+ margin: when both ends round to the same double, so does log x.
 
-double CarefulLog(std::uint64_t bits, int scale) {
+// Out of line: inlined into the quick path, it kept that path's values alive for itself and cost
+// the quick path register copies on every call.
+[[gnu::noinline]] double CarefulLog(std::uint64_t bits, int scale) {
     const Reduction r = Reduce(bits, scale);
-    const std::int64_t zHiScaled = (r.z + (std::int64_t{1} << 26)) & ~((std::int64_t{1} << 27) - 1);
-    const double z = static_cast<double>(r.z) * 0x1p-63;
-    const double zHi = static_cast<double>(zHiScaled) * 0x1p-63;
+    const std::int64_t zHiScaled = (r.z + (std::int64_t{1} << 27)) & ~((std::int64_t{1} << 28) - 1);
+    const double z = static_cast<double>(r.z) * 0x1p-64;
+    const double zHi = static_cast<double>(zHiScaled) * 0x1p-64;
     const double zLo = z - zHi;
 
     const double zz = z * z;
@@ -223,7 +225,7 @@ double CarefulLog(std::uint64_t bits, int scale) {
 
     const double e = static_cast<double>(r.exponent);
     const double tHi = e * kLn2Hi + r.entry->logHi;
-    const double tLo = e * kLn2Lo + r.entry->logLo;
+    const double tLo = e * kLn2Lo + (r.entry->logLoBelow + kQuickMargin);
     const double h1 = tHi + z;
     const double l1 = z - (h1 - tHi);
     const double halfSquare = -0.5 * (zHi * zHi);
@@ -244,38 +246,39 @@ double CarefulLog(std::uint64_t bits, int scale) {
 // + z^2 Q(z), Q = kQuickC0 + kQuickC1 z + kQuickC2 z^2 + kQuickC3 z^3 the series of
 // (log1p(z) - z) / z^2 to z^4 with that term economized over |z| <= 2^-10 (see the generator):
 // z^2 Q(z) is within z^2 (2^-40/48 + |z|^5/7 / (1 - |z|)) <= 2^-65.58 + 2^-72.8 of log1p(z) - z,
-// and within 2^-45.5 z^2 as z goes to 0. The polynomial works on z 2^63 with coefficients
+// and within 2^-45.5 z^2 as z goes to 0. The polynomial works on z 2^64 with coefficients
 // scaled to match: products and sums of numbers scaled by powers of 2 round alike, so its result
 // is the one the plain formula gives, only sooner. Forming z^2, Q's two halves, their products
 // and their sum err by at most 4.1 2^-54 z^2 <= 2^-71.9; the other roundings stay below 2^-80.
 // Absolute errors all: hi + l + tLo + z^2 Q(z) is within 2^-65.5 of log x. The test gathers
-// lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l, three roundings of 2^-53 |lo| < 2^-74 or
-// less (the first far less), which leave it inside the constant margin 2^-65. Where
-// |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes on; below,
-// more do, most of them near x = 1.
+// lo -/+ margin as ((tLo -/+ margin) + z^2 Q(z)) + l: tLo - margin from the table's L_lo - margin,
+// tLo + margin from that plus twice the margin (roundings of numbers below 2^-32, far below
+// 2^-80), then two roundings of 2^-53 |lo| < 2^-74, which leave it inside the constant margin
+// 2^-65. Where |log x| >= 1 that is 2^-13 ulp or less, so only about one argument in 4000 goes
+// on; below, more do, most of them near x = 1.
 
-constexpr double kQuickMargin = 0x1p-65;
-// The coefficients for z 2^63: Q's times 2^-126, 2^-189, 2^-252, 2^-315.
-constexpr double kQ0 = kQuickC0 * 0x1p-126;
-constexpr double kQ1 = kQuickC1 * 0x1p-189;
-constexpr double kQ2 = kQuickC2 * 0x1p-252;
-constexpr double kQ3 = kQuickC3 * 0x1p-315;
+// The coefficients for z 2^64: Q's times 2^-128, 2^-192, 2^-256, 2^-320.
+constexpr double kQ0 = kQuickC0 * 0x1p-128;
+constexpr double kQ1 = kQuickC1 * 0x1p-192;
+constexpr double kQ2 = kQuickC2 * 0x1p-256;
+constexpr double kQ3 = kQuickC3 * 0x1p-320;
 
 // log x for a positive normal x = bits scaled by 2^-scale.
 double LogOfNormal(std::uint64_t bits, int scale) {
     const Reduction r = Reduce(bits, scale);
     const double zScaled = static_cast<double>(r.z);
-    const double z = zScaled * 0x1p-63;
+    const double z = zScaled * 0x1p-64;
 
     const double zz = zScaled * zScaled;
     const double square = zz * (kQ0 + kQ1 * zScaled) + (zz * zz) * (kQ2 + kQ3 * zScaled);
 
     const double e = static_cast<double>(r.exponent);
     const double tHi = e * kLn2Hi + r.entry->logHi;
-    const double tLo = e * kLn2Lo + r.entry->logLo;
-    // The small terms are gathered while the two-sum, the longest chain, goes on.
-    const double below = (tLo - kQuickMargin) + square;
-    const double above = (tLo + kQuickMargin) + square;
+    const double tLoBelow = e * kLn2Lo + r.entry->logLoBelow;
+    const double tLoAbove = tLoBelow + 2.0 * kQuickMargin;
+    // The small terms are gathered while the two-sum goes on.
+    const double below = tLoBelow + square;
+    const double above = tLoAbove + square;
     const double hi = tHi + z;
     const double l = z - (hi - tHi);
 

@@ -17,6 +17,8 @@ constexpr int kHalfStart = 424;   // from here on m/2 in [0.707, 1) is reduced, 
 constexpr int kFactorOne = 2048;  // r = k / 2048
 constexpr int kFactorLevels = 64; // factors 1 - 2^-k, k = 1..64, of the accurate path
 constexpr double kReducedBound = 0x1p-10;  // |z| < 2^-10 on every interval
+constexpr double kQuickMargin = 0x1p-65;   // the quick path's error margin, absolute
+constexpr double kLowUnit = 0x1p-90;       // the grid of the low parts, on which -margin is exact
 
 struct Mp {
     mpfr_t v;
@@ -56,6 +58,16 @@ void Fixed192(const Mp& value, std::uint64_t words[3]) {
     mpz_clear(n);
 }
 
+// lo to the nearest multiple of 2^-90: |lo| < 2^-42 keeps it within 48 bits, and so is lo - margin,
+// both exact doubles; the careful path gets lo back as (lo - margin) + margin without rounding.
+double BelowMargin(double lo, int index) {
+    const double onGrid = std::nearbyint(lo / kLowUnit) * kLowUnit;
+    const double below = onGrid - kQuickMargin;
+    if (!(std::fabs(onGrid) < 0x1p-42) || below + kQuickMargin != onGrid)
+        Fail("low part not exact on its grid", index);
+    return below;
+}
+
 void PrintFixed(const Mp& value, const char* end) {
     std::uint64_t w[3];
     Fixed192(value, w);
@@ -82,13 +94,12 @@ int BestFactor(int i) {
 
 void PrintFastTable() {
     std::printf("inline constexpr int kHalfStart = %d;\n\n", kHalfStart);
-    std::printf("// {-log r' rounded to a multiple of 2^-42, the rest}: r = k / 2048 and r' = r below kHalfStart,\n");
-    std::printf("// 2r from there.\n");
+    std::printf("inline constexpr double kQuickMargin = %a;\n\n", kQuickMargin);
+    std::printf("// {-log r' rounded to a multiple of 2^-42, the rest to a multiple of 2^-90 less kQuickMargin,\n");
+    std::printf("// 2k}: r = k / 2048 and r' = r below kHalfStart, 2r from there.\n");
     std::printf("inline constexpr NaturalLogEntry kNaturalLogTable[%d] = {\n", kIntervals);
-    int factors[kIntervals];
     for (int i = 0; i < kIntervals; ++i) {
         int k = BestFactor(i);
-        factors[i] = k;
         double z = MaxReduced(i, k);
         if (!(z < kReducedBound)) Fail("|z| reaches 2^-10", i);
         Mp l;
@@ -101,13 +112,9 @@ void PrintFastTable() {
         if ((i == 0 || i == kIntervals - 1) != (hi == 0.0)) Fail("only the intervals next to 1 have log 0", i);
         // The fast path adds z to hi, then -z^2/2, with the cheap exact sum: |hi| must not be smaller.
         if (hi != 0.0 && !(std::fabs(hi) >= z && std::fabs(hi) - z >= z * z)) Fail("|log r| too small", i);
-        std::printf("    {%a, %a},\n", hi, lo);
+        std::printf("    {%a, %a, %d},\n", hi, BelowMargin(lo, i), 2 * k);
     }
     std::printf("};\n\n");
-    std::printf("// k of each entry.\n");
-    std::printf("inline constexpr std::uint64_t kNaturalLogFactor[%d] = {", kIntervals);
-    for (int i = 0; i < kIntervals; ++i) std::printf("%s%d,", i % 16 == 0 ? "\n    " : " ", factors[i]);
-    std::printf("\n};\n\n");
 }
 
 // The quick path's polynomial: (log1p(z) - z) / z^2 = -1/2 + z/3 - z^2/4 + z^3/5 - z^4/6 + ...,
@@ -165,7 +172,8 @@ void PrintConstants() {
 int main() {
     std::printf("// Constants of NaturalLog, written by scripts/natural_log_tables.cpp: do not edit.\n");
     std::printf("#pragma once\n\n#include <cstdint>\n\n");
-    std::printf("struct NaturalLogEntry {\n    double logHi;\n    double logLo;\n};\n\n");
+    std::printf("struct NaturalLogEntry {\n    double logHi;\n    double logLoBelow;\n"
+                "    std::uint64_t factor;  // 2k: M 2k = 2^64 (1 + z), which the 64-bit product wraps to z 2^64\n};\n\n");
     std::printf("// A number of [0, 1) as a multiple of 2^-192, three words, least significant first.\n");
     std::printf("struct Fixed192 {\n    std::uint64_t w[3];\n};\n\n");
     PrintFastTable();

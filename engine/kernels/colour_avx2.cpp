@@ -28,11 +28,16 @@ struct Avx2ColourOps {
     static Vec Sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
     static Vec Mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
     static Vec Div(Vec a, Vec b) { return _mm256_div_pd(a, b); }
-    // Only inside FastLn, whose error bound allows for either way of rounding.
+    // Only where the error bound allows for either way of rounding (FastLn, the palette's whole
+    // cycles) and on whole numbers whose results are exact either way.
     static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm256_fmadd_pd(a, b, c); }
+    static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm256_fnmadd_pd(a, b, c); }
     static Vec Min(Vec a, Vec b) { return _mm256_min_pd(a, b); }
     static Vec Max(Vec a, Vec b) { return _mm256_max_pd(a, b); }
     static Vec Floor(Vec x) { return _mm256_floor_pd(x); }
+    static constexpr bool kTruncatesInPlace = true;
+    static Vec Trunc(Vec x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static Vec Equal(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     static Vec And(Vec a, Vec b) { return _mm256_and_pd(a, b); }
     static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_pd(b, a, mask); }
     // Ordered comparisons: false where either side is not a number.

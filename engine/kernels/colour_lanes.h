@@ -19,26 +19,26 @@
 //     at the clamps need no case of their own: the clamps are monotone too.
 //  3. The interval for L, from two fast logarithms. FastLn(x), for x from 0.6875 to the largest
 //     double, splits x = 2^k * y with y in [0.6875, 1.375) on the bits (exact) and sums
-//     k*ln2 + 2*atanh(s), s = (y - 1)/(y + 1), |s| <= 0.18519, with the series up to s^7. The
-//     terms left out add up to less than 2|s|^9 / (9(1 - s^2)) < 5.9e-8. The roundings (y - 1 is
+//     k*ln2 + 2*atanh(s), s = (y - 1)/(y + 1), |s| <= 0.185186, with the series up to s^5.
+//     The terms left out add up to less than 2|s|^7 / (7(1 - s^2)) < 2.2097e-6. The roundings (y - 1 is
 //     exact; s, the polynomial and s*p within a few units of 2^-53 of |ln y| <= 0.375; k*ln2 with
-//     k <= 1024 within 2.2e-13) stay below 1e-12. So |FastLn(x) - ln x| <= T = 5.9e-8 + 1e-12.
+//     k <= 1024 within 2.2e-13) stay below 1e-12. So |FastLn(x) - ln x| <= T = 2.2097e-6 + 1e-12.
 //     The first logarithm takes r2 = re*re + im*im, halved, instead of ln of the rounded square
 //     root m: ln m = ln(r2)/2 + ln(1 + e) with |e| <= 2^-53, so the lanes' a is within
 //     T/2 + 1.2e-16 of ln m. Only r2 >= 4 takes this path, where m >= 2 and ln m >= ln 2 > 0.6931;
 //     there a >= 0.6875 lies in FastLn's range again, and a's error moves ln a by at most
-//     (T/2 + 1.2e-16)/0.6931 * (1 + 1e-7) < 4.3e-8. This is where the conditioning of ln(ln m)
+//     (T/2 + 1.2e-16)/(0.6931 - T) < 1.5940e-6. This is where the conditioning of ln(ln m)
 //     enters: the absolute error of L is the relative error of ln m, so it stays small because
 //     ln m never comes near 0 here; near m = e, where L itself is near 0, nothing grows, since v
 //     is measured absolutely. The second FastLn adds T. On the reference side, a logarithm within
 //     one unit in the last place (correctly rounded or not) moves ln(ln m) by at most 2^-52 for the
 //     inner one and 2^-52 * |L| < 2^-52 * 5.9 for the outer one: below 2e-15 together. In all
-//     |L_reference - L_lanes| < 4.3e-8 + 5.9e-8 + 2e-15 < 1.03e-7, and the lanes take
-//     [L - 2^-22, L + 2^-22] (2^-22 = 2.38e-7 also covers the rounding of L -+ 2^-22), which
-//     leaves room for reference logarithms even millions of units off. (Sampled densely, the
-//     lanes' L stays within 6e-8 of the true one.)
-//  The interval is about 7e-7 wide in v, while one channel's steps lie at least 1/(255*0.05) =
-//  0.078 apart and bands 20 apart, so about one escaped pixel in 50000 goes to ColourForEscape.
+//     |L_reference - L_lanes| < 1.5940e-6 + 2.2097e-6 + 2e-15 < 3.8037e-6, and the lanes take
+//     [L - 2^-18, L + 2^-18] (2^-18 = 3.8147e-6; the 1.1e-8 to spare also covers the rounding of
+//     L -+ 2^-18, below 1e-15, and reference logarithms even a million units off).
+//  The interval is about 1.1e-5 wide in v, while one channel's steps lie at least 1/(255*0.05) =
+//  0.078 apart and bands 20 apart, so about one escaped pixel in 10000 goes to ColourForEscape:
+//  a shorter series (one term less than a tighter bracket would need) costs less than those.
 //  Lanes outside the path's range go there too: r2 below 4 (only in results no escape loop
 //  makes), r2 infinite or not a number.
 //
@@ -63,10 +63,10 @@ constexpr std::uint64_t kTwoTo52Bits = 0x4330000000000000;
 constexpr double kTwoTo52 = 4503599627370496.0;
 constexpr double kTwoTo31 = 2147483648.0;
 constexpr double kLn2 = 0.6931471805599453;  // 0x3FE62E42FEFA39EF, the double nearest ln 2
-constexpr double kLnBracket = 1.0 / 4194304.0;  // 2^-22, see above
+constexpr double kLnBracket = 1.0 / 262144.0;  // 2^-18, see above
 constexpr double kLowestColouredValue = -1.0;
 constexpr double kHighestColouredValue = 4294967295.0;
-constexpr double kOneEleventh = 1.0 / 11.0;
+constexpr double kOneCycle = 1.0 / (kPaletteBandWidth * kPaletteCycleLength);
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -111,8 +111,9 @@ struct Lanes {
     static constexpr int kL = Ops::kLanes;
     static constexpr unsigned kAll = (1u << kL) - 1u;
 
-    // ln x for x from 0.6875 up to the largest double, within 5.9e-8.
-    static Vec FastLn(Vec x) {
+    // scale * ln x for x from 0.6875 up to the largest double, ln x within 2.21e-6. A scale of a
+    // power of 2 scales every constant and every rounding exactly: half of FastLn(x, 1) bit for bit.
+    static Vec FastLn(Vec x, double scale = 1.0) {
         const Bits64 bits = Ops::AsBits(x);
         const Bits64 k = Ops::ShiftRight52(Ops::Sub64(bits, Ops::Set64(kReductionBaseBits)));
         const Vec y = Ops::FromBits(Ops::Sub64(bits, Ops::ShiftLeft52(k)));
@@ -120,10 +121,9 @@ struct Lanes {
         const Vec one = Ops::Set1(1.0);
         const Vec s = Ops::Div(Ops::Sub(y, one), Ops::Add(y, one));
         const Vec z = Ops::Mul(s, s);
-        Vec p = Ops::MulAdd(z, Ops::Set1(2.0 / 7.0), Ops::Set1(2.0 / 5.0));
-        p = Ops::MulAdd(z, p, Ops::Set1(2.0 / 3.0));
-        p = Ops::MulAdd(z, p, Ops::Set1(2.0));
-        return Ops::MulAdd(kd, Ops::Set1(kLn2), Ops::Mul(s, p));
+        const Vec p = Ops::MulAdd(z, Ops::MulAdd(z, Ops::Set1(scale * (2.0 / 5.0)), Ops::Set1(scale * (2.0 / 3.0))),
+                                  Ops::Set1(scale * 2.0));
+        return Ops::MulAdd(kd, Ops::Set1(scale * kLn2), Ops::Mul(s, p));
     }
 
     // SmoothEscapeValue's last two steps, in its order.
@@ -131,20 +131,20 @@ struct Lanes {
         return Ops::Add(Ops::Sub(Ops::Set1(kSmoothingOffset), Ops::Mul(l, Ops::Set1(kSmoothingFactor))), count);
     }
 
-    // The lanes' estimate of ln m: half of FastLn(re*re + im*im), where that lies in [4, infinity).
-    // Lanes outside get a harmless 4, so that no lane computes with odd values; inRange marks the
-    // others.
-    static Vec LnModulus(Vec re, Vec im, Vec& inRange) {
+    // re*re + im*im where that lies in [4, infinity), whose FastLn halved is the lanes' estimate of
+    // ln m. Lanes outside get a harmless 4, so that no lane computes with odd values; inRange marks
+    // the others.
+    static Vec SquaredModulus(Vec re, Vec im, Vec& inRange) {
         const Vec r2 = Ops::Add(Ops::Mul(re, re), Ops::Mul(im, im));
         const Vec four = Ops::Set1(kBailout);
         // Also false for not-a-number.
         inRange = Ops::And(Ops::AtLeast(r2, four), Ops::Below(r2, Ops::Set1(kInfinity)));
-        return Ops::Mul(Ops::Set1(0.5), FastLn(Ops::Select(inRange, r2, four)));
+        return Ops::Select(inRange, r2, four);
     }
 
-    // The interval [low, high] that holds the reference's smooth value, from the estimate of ln m.
-    static void SmoothBounds(Vec lnModulus, Vec count, Vec& low, Vec& high) {
-        const Vec l = FastLn(lnModulus);
+    // The interval [low, high] that holds the reference's smooth value, from the estimate l of
+    // ln(ln m).
+    static void SmoothBounds(Vec l, Vec count, Vec& low, Vec& high) {
         const Vec bracket = Ops::Set1(kLnBracket);
         low = SmoothValue(Ops::Add(l, bracket), count);
         high = SmoothValue(Ops::Sub(l, bracket), count);
@@ -168,8 +168,7 @@ struct Lanes {
     // PaletteColour's first steps at both ends of each lane's interval: the band of the lower end,
     // and f at both ends from that band's start.
     struct BandEnds {
-        __m128i start;      // the band's start word
-        __m128i packed;     // the channel deltas of its blend, packed
+        __m128i index;      // the band's palette index
         Vec fLow;
         Vec fHigh;
         unsigned sameBand;  // lanes whose upper end lies in the same band
@@ -182,18 +181,21 @@ struct Lanes {
         const Vec v = Ops::Min(Ops::Max(low, lowest), highest);
         const Vec n = Ops::Max(Ops::Floor(v), Ops::Set1(0.0));
         // n*0.05 rounds to at least n/20 (0.05 rounds up, n/20 whole or at least 0.05 below the
-        // next whole number), so its floor is n/20 in whole-number division; likewise
-        // (band + 0.5)/11 stays at least 0.045 from a whole number whatever 1/11 rounds to.
+        // next whole number), so its floor is n/20 in whole-number division. The whole cycles,
+        // n/220 in whole-number division, come from n alone, beside the band: (n + 0.5)/220 stays
+        // at least 0.0022 from a whole number, and n*c + c/2 with c = 1/220 rounded, however it is
+        // rounded, within 1e-8 of it for n < 2^32.
         const Vec band = Ops::Floor(Ops::Mul(n, factor));
         const Vec bandStart = Ops::Mul(band, width);
-        const Vec cycles = Ops::Floor(Ops::Mul(Ops::Add(band, Ops::Set1(0.5)), Ops::Set1(kOneEleventh)));
+        const Vec cycles = Ops::Floor(Ops::MulAdd(n, Ops::Set1(kOneCycle), Ops::Set1(0.5 * kOneCycle)));
         const __m128i index =
-            Ops::TruncToInt32(Ops::Sub(band, Ops::Mul(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)))));
+            Ops::TruncToInt32(Ops::NegMulAdd(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)), band));
         const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
-        return {Ops::Lookup(kPaletteLanes.start, index), Ops::Lookup(kPaletteLanes.delta, index),
-                Ops::Mul(Ops::Sub(v, bandStart), factor), Ops::Mul(Ops::Sub(vHigh, bandStart), factor),
-                // Below the next band's start.
-                Ops::MaskBits(Ops::Below(vHigh, Ops::Add(bandStart, width)))};
+        const Vec fHigh = Ops::Mul(Ops::Sub(vHigh, bandStart), factor);
+        return {index, Ops::Mul(Ops::Sub(v, bandStart), factor), fHigh,
+                // vHigh - bandStart is exact; at 20 or more its product with 0.05 (rounded up)
+                // rounds to 1 or more, so f below 1 puts vHigh below the next band's start.
+                Ops::MaskBits(Ops::Below(fHigh, Ops::Set1(1.0)))};
     }
 
     struct Colours {
@@ -201,15 +203,33 @@ struct Lanes {
         unsigned same;  // lanes whose whole interval has that word
     };
 
-    // The blends at both ends of the interval, within one band.
-    static Colours Blends(__m128i start, __m128i packed, Vec fLow, Vec fHigh) {
+    // The signed steps trunc(d*f) of the three channels as one whole double, their sum at byte
+    // weights: exact, below 2^24 in magnitude, and the amount to add to the start word.
+    static Vec Steps(const Deltas& deltas, Vec f) {
+        const Vec blue = Ops::Trunc(Ops::Mul(deltas.d[0], f));
+        const Vec green = Ops::Trunc(Ops::Mul(deltas.d[1], f));
+        const Vec red = Ops::Trunc(Ops::Mul(deltas.d[2], f));
+        return Ops::MulAdd(red, Ops::Set1(65536.0), Ops::MulAdd(green, Ops::Set1(256.0), blue));
+    }
+
+    // The blends at both ends of the interval, within the band of palette entry `index`. Where the
+    // instruction set truncates in place, both ends stay doubles until one comparison, and only
+    // the lower end's steps are converted.
+    static Colours Blends(__m128i index, Vec fLow, Vec fHigh) {
+        const __m128i start = Ops::Lookup(kPaletteLanes.start, index);
+        const __m128i packed = Ops::Lookup(kPaletteLanes.delta, index);
         const __m128i nineBits = _mm_set1_epi32(0x1FF), bias = _mm_set1_epi32(256);
         const Deltas deltas{{Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(packed, nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(packed, 9), nineBits), bias)),
                              Ops::FromInt32(_mm_sub_epi32(_mm_srli_epi32(packed, 18), bias))}};
-        const __m128i words = Blend(start, deltas, fLow);
-        const __m128i wordsHigh = Blend(start, deltas, fHigh);
-        return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+        if constexpr (Ops::kTruncatesInPlace) {
+            const Vec steps = Steps(deltas, fLow);
+            return {_mm_add_epi32(start, Ops::TruncToInt32(steps)), Ops::MaskBits(Ops::Equal(steps, Steps(deltas, fHigh)))};
+        } else {
+            const __m128i words = Blend(start, deltas, fLow);
+            const __m128i wordsHigh = Blend(start, deltas, fHigh);
+            return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+        }
     }
 
     // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
@@ -221,22 +241,22 @@ struct Lanes {
     static constexpr std::uint32_t kMaxVectors = kBlock / kL;
 
     struct Block {
-        double lnModulus[kBlock];
+        double logs[kBlock];  // the squared modulus, then ln m, then ln(ln m)
         double count[kBlock];
         double low[kBlock];   // the ends of each interval, then f at them
         double high[kBlock];
         __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
-        __m128i start[kMaxVectors];   // of the band of each lower end
-        __m128i packed[kMaxVectors];  // its channel deltas
+        __m128i index[kMaxVectors];  // the palette entry of the band of each lower end
         unsigned sameBand[kMaxVectors];
         unsigned insideBits[kMaxVectors];
         unsigned inRange[kMaxVectors];
         std::uint32_t vectors;
     };
 
-    // Phases 1 and 2 for the results r[0 .. vectors * kL): ln m, then the interval of the smooth
-    // value.
-    static void BoundsPhases(const EscapeResult* r, __m128i detail, Block& block) {
+    // Phases 1 to 3 for the results r[0 .. vectors * kL): the squared modulus, ln m, then
+    // ln(ln m). The loads and the two logarithms in separate loops let more of the logarithms'
+    // long chains overlap.
+    static void LogPhases(const EscapeResult* r, __m128i detail, Block& block) {
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
             Vec re, im, inRange;
@@ -245,7 +265,7 @@ struct Lanes {
             block.inside[v] = _mm_cmpeq_epi32(counts, detail);
             block.insideBits[v] = Int32Bits(block.inside[v]);
             if (block.insideBits[v] == kAll) continue;
-            Ops::Store(block.lnModulus + at, LnModulus(re, im, inRange));
+            Ops::Store(block.logs + at, SquaredModulus(re, im, inRange));
             // count < 2^32: its double is (count - 2^31 as a signed number) + 2^31, exactly.
             Ops::Store(block.count + at, Ops::Add(Ops::FromInt32(_mm_xor_si128(counts, _mm_set1_epi32(INT32_MIN))),
                                                   Ops::Set1(kTwoTo31)));
@@ -254,19 +274,22 @@ struct Lanes {
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             if (block.insideBits[v] == kAll) continue;
             const std::uint32_t at = v * kL;
-            Vec low, high;
-            SmoothBounds(Ops::Load(block.lnModulus + at), Ops::Load(block.count + at), low, high);
-            Ops::Store(block.low + at, low);
-            Ops::Store(block.high + at, high);
+            Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at), 0.5));
+        }
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (block.insideBits[v] == kAll) continue;
+            const std::uint32_t at = v * kL;
+            Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at)));
         }
     }
 
     // The words of r[0 .. vectors * kL).
     static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
                             std::uint32_t* words) {
-        BoundsPhases(r, detail, block);
-        // Phase 3: the band at both ends of each interval.
+        LogPhases(r, detail, block);
+        // Phase 4: the interval of the smooth value and the band at both of its ends.
         unsigned slow[kMaxVectors];
+        unsigned anySlow = 0;
         const bool swap = engine == RenderEngine::OpenGL;
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
@@ -275,24 +298,27 @@ struct Lanes {
                 Ops::StoreWords(words + at, _mm_setzero_si128());
                 continue;
             }
-            const BandEnds bands = Bands(Ops::Load(block.low + at), Ops::Load(block.high + at));
-            block.start[v] = bands.start;
-            block.packed[v] = bands.packed;
+            Vec low, high;
+            SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), low, high);
+            const BandEnds bands = Bands(low, high);
+            block.index[v] = bands.index;
             Ops::Store(block.low + at, bands.fLow);
             Ops::Store(block.high + at, bands.fHigh);
             block.sameBand[v] = bands.sameBand;
         }
-        // Phase 4: the blends.
+        // Phase 5: the blends.
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             const std::uint32_t at = v * kL;
             if (block.insideBits[v] == kAll) continue;
             const Colours colours =
-                Blends(block.start[v], block.packed[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
+                Blends(block.index[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
             const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
             Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
             slow[v] = ~(block.inRange[v] & block.sameBand[v] & colours.same) & ~block.insideBits[v] & kAll;
+            anySlow |= slow[v];
         }
         // The rare points the lanes cannot settle.
+        if (anySlow == 0) return;
         for (std::uint32_t v = 0; v < block.vectors; ++v) {
             if (slow[v] == 0) continue;
             for (int n = 0; n < kL; ++n) {
@@ -327,7 +353,15 @@ struct Lanes {
         // No count is inside: detail 0 with count 0 would be, so ask for a count no result can equal
         // once every lane is treated the same.
         const __m128i never = _mm_set1_epi32(-1);
-        BoundsPhases(r, never, block);
+        LogPhases(r, never, block);
+        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+            if (block.insideBits[v] == kAll) continue;
+            const std::uint32_t at = v * kL;
+            Vec lowLanes, highLanes;
+            SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), lowLanes, highLanes);
+            Ops::Store(block.low + at, lowLanes);
+            Ops::Store(block.high + at, highLanes);
+        }
         for (std::uint32_t n = 0; n < size; ++n) {
             const bool used = ((block.insideBits[n / kL] >> (n % kL)) & 1u) == 0;
             const bool inRange = used && ((block.inRange[n / kL] >> (n % kL)) & 1u) != 0;

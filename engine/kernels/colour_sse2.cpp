@@ -26,6 +26,7 @@ struct Sse2ColourOps {
     static Vec Mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
     static Vec Div(Vec a, Vec b) { return _mm_div_pd(a, b); }
     static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
+    static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm_sub_pd(c, _mm_mul_pd(a, b)); }
     static Vec Min(Vec a, Vec b) { return _mm_min_pd(a, b); }
     static Vec Max(Vec a, Vec b) { return _mm_max_pd(a, b); }
     // Below 2^51 in magnitude: adding and taking away 1.5 * 2^52 rounds to a whole number, and
@@ -35,6 +36,8 @@ struct Sse2ColourOps {
         const Vec rounded = _mm_sub_pd(_mm_add_pd(x, magic), magic);
         return _mm_sub_pd(rounded, _mm_and_pd(_mm_cmpgt_pd(rounded, x), _mm_set1_pd(1.0)));
     }
+    // No truncation to a whole double below SSE4.1: the blends convert to integers instead.
+    static constexpr bool kTruncatesInPlace = false;
     static Vec And(Vec a, Vec b) { return _mm_and_pd(a, b); }
     static Vec Select(Vec mask, Vec a, Vec b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
     // Ordered comparisons: false where either side is not a number.
