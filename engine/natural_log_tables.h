@@ -1,4 +1,6 @@
 // Constants of NaturalLog, written by scripts/natural_log_tables.cpp: do not edit.
+// Each source that includes them holds its own copy, so that no build of the logarithm for
+// one instruction set shares a symbol with another.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +16,13 @@ struct Fixed192 {
     std::uint64_t w[3];
 };
 
-inline constexpr int kHalfStart = 424;
+constexpr int kHalfStart = 424;
 
-inline constexpr double kQuickMargin = 0x1p-65;
+constexpr double kQuickMargin = 0x1p-65;
 
 // {-log r' rounded to a multiple of 2^-42, the rest to a multiple of 2^-90 less kQuickMargin,
 // 2k}: r = k / 2048 and r' = r below kHalfStart, 2r from there.
-inline constexpr NaturalLogEntry kNaturalLogTable[1024] = {
+constexpr NaturalLogEntry kNaturalLogTable[1024] = {
     {0x0p+0, -0x1p-65, 4096},
     {0x1.80481205p-10, 0x1.1854473e758p-46, 4090},
     {0x1.406429bep-9, 0x1.e39e13d84dd4p-44, 4086},
@@ -1048,20 +1050,20 @@ inline constexpr NaturalLogEntry kNaturalLogTable[1024] = {
 };
 
 // The quick path's (log1p(z) - z) / z^2 for |z| <= h = 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.
-inline constexpr double kQuickC0 = -0x1.ffffffffffeabp-2;
-inline constexpr double kQuickC1 = 0x1.5555555555555p-2;
-inline constexpr double kQuickC2 = -0x1.00000aaaaaaabp-2;
-inline constexpr double kQuickC3 = 0x1.999999999999ap-3;
+constexpr double kQuickC0 = -0x1.ffffffffffeabp-2;
+constexpr double kQuickC1 = 0x1.5555555555555p-2;
+constexpr double kQuickC2 = -0x1.00000aaaaaaabp-2;
+constexpr double kQuickC3 = 0x1.999999999999ap-3;
 
-inline constexpr double kLn2Hi = 0x1.62e42fefa38p-1;  // ln 2 to a multiple of 2^-42
-inline constexpr double kLn2Lo = 0x1.ef35793c7673p-45;
+constexpr double kLn2Hi = 0x1.62e42fefa38p-1;  // ln 2 to a multiple of 2^-42
+constexpr double kLn2Lo = 0x1.ef35793c7673p-45;
 
 // ln 2 to 2^-192.
-inline constexpr Fixed192 kLn2Fixed =
+constexpr Fixed192 kLn2Fixed =
     {{0x40f343267298b62eu, 0xc9e3b39803f2f6afu, 0xb17217f7d1cf79abu}};
 
 // -log(1 - 2^-k) to 2^-192, k = 1..64.
-inline constexpr Fixed192 kLogFactor[64] = {
+constexpr Fixed192 kLogFactor[64] = {
     {{0x40f343267298b62eu, 0xc9e3b39803f2f6afu, 0xb17217f7d1cf79abu}},
     {{0xc3d243732d50de6bu, 0xefadd9db02aa70a8u, 0x49a58844d36e49e0u}},
     {{0x76a3fb0f092de28eu, 0x671683f8e5bd03c7u, 0x222f1d044fc8f7bcu}},

@@ -93,11 +93,11 @@ int BestFactor(int i) {
 }
 
 void PrintFastTable() {
-    std::printf("inline constexpr int kHalfStart = %d;\n\n", kHalfStart);
-    std::printf("inline constexpr double kQuickMargin = %a;\n\n", kQuickMargin);
+    std::printf("constexpr int kHalfStart = %d;\n\n", kHalfStart);
+    std::printf("constexpr double kQuickMargin = %a;\n\n", kQuickMargin);
     std::printf("// {-log r' rounded to a multiple of 2^-42, the rest to a multiple of 2^-90 less kQuickMargin,\n");
     std::printf("// 2k}: r = k / 2048 and r' = r below kHalfStart, 2r from there.\n");
-    std::printf("inline constexpr NaturalLogEntry kNaturalLogTable[%d] = {\n", kIntervals);
+    std::printf("constexpr NaturalLogEntry kNaturalLogTable[%d] = {\n", kIntervals);
     for (int i = 0; i < kIntervals; ++i) {
         int k = BestFactor(i);
         double z = MaxReduced(i, k);
@@ -137,10 +137,10 @@ void PrintQuickPolynomial() {
     mpfr_sub(t.v, t.v, c.v, MPFR_RNDN);
     c2 = mpfr_get_d(t.v, MPFR_RNDN);
     std::printf("// The quick path's (log1p(z) - z) / z^2 for |z| <= h = 2^-10: -1/2 + h^4/48, 1/3, -1/4 - h^2/6, 1/5.\n");
-    std::printf("inline constexpr double kQuickC0 = %a;\n", c0);
-    std::printf("inline constexpr double kQuickC1 = %a;\n", 1.0 / 3.0);
-    std::printf("inline constexpr double kQuickC2 = %a;\n", c2);
-    std::printf("inline constexpr double kQuickC3 = %a;\n\n", 1.0 / 5.0);
+    std::printf("constexpr double kQuickC0 = %a;\n", c0);
+    std::printf("constexpr double kQuickC1 = %a;\n", 1.0 / 3.0);
+    std::printf("constexpr double kQuickC2 = %a;\n", c2);
+    std::printf("constexpr double kQuickC3 = %a;\n\n", 1.0 / 5.0);
 }
 
 void PrintConstants() {
@@ -148,13 +148,13 @@ void PrintConstants() {
     mpfr_const_log2(ln2.v, MPFR_RNDN);
     double hi, lo;
     SplitAt42(ln2, hi, lo);
-    std::printf("inline constexpr double kLn2Hi = %a;  // ln 2 to a multiple of 2^-42\n", hi);
-    std::printf("inline constexpr double kLn2Lo = %a;\n\n", lo);
+    std::printf("constexpr double kLn2Hi = %a;  // ln 2 to a multiple of 2^-42\n", hi);
+    std::printf("constexpr double kLn2Lo = %a;\n\n", lo);
     std::printf("// ln 2 to 2^-192.\n");
-    std::printf("inline constexpr Fixed192 kLn2Fixed =\n");
+    std::printf("constexpr Fixed192 kLn2Fixed =\n");
     PrintFixed(ln2, ";");
     std::printf("\n// -log(1 - 2^-k) to 2^-192, k = 1..%d.\n", kFactorLevels);
-    std::printf("inline constexpr Fixed192 kLogFactor[%d] = {\n", kFactorLevels);
+    std::printf("constexpr Fixed192 kLogFactor[%d] = {\n", kFactorLevels);
     for (int k = 1; k <= kFactorLevels; ++k) {
         Mp f;
         mpfr_set_ui(f.v, 1, MPFR_RNDN);
@@ -171,6 +171,8 @@ void PrintConstants() {
 
 int main() {
     std::printf("// Constants of NaturalLog, written by scripts/natural_log_tables.cpp: do not edit.\n");
+    std::printf("// Each source that includes them holds its own copy, so that no build of the logarithm for\n");
+    std::printf("// one instruction set shares a symbol with another.\n");
     std::printf("#pragma once\n\n#include <cstdint>\n\n");
     std::printf("struct NaturalLogEntry {\n    double logHi;\n    double logLoBelow;\n"
                 "    std::uint64_t factor;  // 2k: M 2k = 2^64 (1 + z), which the 64-bit product wraps to z 2^64\n};\n\n");

@@ -1,5 +1,6 @@
 // NaturalLog bit for bit against MPFR's correctly rounded logarithm: the special values, the
-// tabulated hard cases, and a spread of arguments over the smooth escape value's range and beyond.
+// tabulated hard cases, and a spread of arguments over the smooth escape value's range and beyond,
+// with every build of it that this processor runs giving the same bits.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/kernels/cpu_features.h"
 #include "engine/natural_log.h"
+#include "engine/natural_log_variants.h"
 #include "tests/unit/natural_log_cases.h"
 
 #ifndef NATURAL_LOG_TEST_ARGUMENTS
@@ -28,6 +31,23 @@ static_assert(LDBL_MANT_DIG >= 64, "the screen needs a long double wider than do
 namespace {
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// Every way to the logarithm this processor runs: the builds by name and the exact path alone.
+std::vector<double (*)(double)> EveryLog() {
+    std::vector<double (*)(double)> logs{NaturalLog, NaturalLogPortable, NaturalLogByExactPath};
+#if defined(QUORRALS_X86_LOG)
+    if (CpuSupportsAvx2()) logs.push_back(NaturalLogAvx2);
+#endif
+    return logs;
+}
+
+// The build NaturalLog does not call, where the processor runs two; else NaturalLog itself.
+double OtherBuild(double x) {
+#if defined(QUORRALS_X86_LOG)
+    if (CpuSupportsAvx2()) return NaturalLogPortable(x);
+#endif
+    return NaturalLog(x);
+}
 
 // MPFR's logarithm at 53 bits, rounded to nearest: the correctly rounded double.
 class MpfrLog {
@@ -73,7 +93,8 @@ TEST(NaturalLog, SpecialValues) {
         {-1.0, nan},   {-0x1p-1074, nan}, {nan, nan}, {-nan, nan},
     };
     for (const Case& c : cases) {
-        for (double got : {NaturalLog(c.x), NaturalLogByExactPath(c.x)}) {
+        for (double (*log)(double) : EveryLog()) {
+            const double got = log(c.x);
             if (std::isnan(c.expected)) {
                 EXPECT_TRUE(std::isnan(got)) << "log " << Hex(c.x) << " = " << Hex(got);
             } else {
@@ -89,9 +110,9 @@ TEST(NaturalLog, HardCases) {
     MpfrLog reference;
     for (const NaturalLogCase& c : kNaturalLogCases) {
         EXPECT_EQ(Bits(reference(c.x)), c.expected) << "table row " << Hex(c.x);
-        EXPECT_EQ(Bits(NaturalLog(c.x)), c.expected) << "log " << Hex(c.x) << " = " << Hex(NaturalLog(c.x));
-        EXPECT_EQ(Bits(NaturalLogByExactPath(c.x)), c.expected)
-            << "exact path: log " << Hex(c.x) << " = " << Hex(NaturalLogByExactPath(c.x));
+        const std::vector<double (*)(double)> logs = EveryLog();
+        for (std::size_t n = 0; n < logs.size(); ++n)
+            EXPECT_EQ(Bits(logs[n](c.x)), c.expected) << "way " << n << ": log " << Hex(c.x) << " = " << Hex(logs[n](c.x));
     }
 }
 
@@ -165,7 +186,8 @@ struct SpreadTally {
 };
 
 // Arguments first..last-1; every 128th goes to MPFR whatever the screen says, which also checks
-// the screen's premise: logl within the slack. Every 1024th also goes through the exact path alone.
+// the screen's premise: logl within the slack. Every 1024th also goes through the exact path alone,
+// and every one through the other build where there are two.
 SpreadTally CheckSpread(std::uint64_t first, std::uint64_t last) {
     SpreadTally tally;
     MpfrLog reference;
@@ -175,6 +197,10 @@ SpreadTally CheckSpread(std::uint64_t first, std::uint64_t last) {
     for (std::uint64_t i = first; i < last; ++i) {
         const double x = Argument(i);
         const double got = i % 1024 == 0 ? NaturalLogByExactPath(x) : NaturalLog(x);
+        if (Bits(OtherBuild(x)) != Bits(got)) {
+            ++tally.mismatches;
+            if (tally.examples.size() < 5) tally.examples.push_back(Hex(x) + ": the builds differ");
+        }
         const bool sampled = i % 128 == 0;
         if (!sampled && ScreenConfirms(x, got)) continue;
         ++tally.byMpfr;
