@@ -65,6 +65,24 @@ constexpr std::uint32_t kShortSteps = 32;
 // (kShortStepsMax + 1) * 16 bytes a lane on the stack, 25 KB for twelve lanes.
 constexpr std::uint32_t kShortStepsMax = 128;
 
+static_assert(kShortStepsMax <= 0xFF, "the first phase counts each lane's steps in one byte");
+
+// For each pattern of eight bits, a word whose byte i is bit i: adding it counts one step for each
+// lane of the pattern.
+struct ByteOfEachBit {
+    std::uint64_t bytes[256];
+};
+
+constexpr ByteOfEachBit MakeByteOfEachBit() {
+    ByteOfEachBit table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int i = 0; i < 8; ++i)
+            if ((bits >> i) & 1) table.bytes[bits] |= std::uint64_t{1} << (8 * i);
+    return table;
+}
+
+constexpr ByteOfEachBit kByteOfEachBit = MakeByteOfEachBit();
+
 // A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
 constexpr double kNotAState = 8.0;
 
@@ -250,6 +268,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         double im[kN];
     };
     StepRecord record[kShortStepsMax + 1];
+    constexpr int kCountWords = (kN + 7) / 8;
     const bool detailReached = steps == row.params.detail;
     std::uint32_t kept = 0;
     for (std::uint32_t at = 0; at < count; at += kN) {
@@ -266,30 +285,27 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         }
         // Detail 0 or outside the bailout: no step at all, count 0 and z the start point.
         const std::uint32_t started = steps == 0 ? 0u : LowBits(lanesUsed) & ~outsideAtStart;
-        // Each lane counts the steps it was still going at: all-ones lanes are -1 as integers.
-        Vec taken[kVectors];
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) taken[v] = Ops::Zero();
+        // Each lane counts the steps it was still going at, one byte a lane in words of eight: in
+        // general-purpose registers, so that the loop leaves the vector registers to the lanes.
+        std::uint64_t taken[kCountWords] = {};
         std::uint32_t alive = started;
         std::uint32_t s = 0;
         while (alive != 0 && s < steps) {
             std::uint32_t outside = 0;
             ++s;
             QUORRALS_UNROLL
+            for (int w = 0; w < kCountWords; ++w) taken[w] += kByteOfEachBit.bytes[(alive >> (8 * w)) & 0xFFu];
+            QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
-                taken[v] = Ops::SubtractMask(taken[v], Ops::LanesOf((alive >> (v * kL)) & L::kVectorBits));
                 outside |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
                 Ops::Store(record[s].re + v * kL, lanes.re[v]);
                 Ops::Store(record[s].im + v * kL, lanes.im[v]);
             }
             alive &= ~outside;
         }
-        std::uint64_t counts[kN];
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) Ops::StoreWords(counts + v * kL, taken[v]);
         // A lane that escaped on step c has taken c steps and its z is the one after step c.
         for (std::uint32_t n = 0; n < lanesUsed; ++n) {
-            const std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
+            const std::uint32_t c = static_cast<std::uint32_t>(taken[n / 8] >> (8 * (n % 8))) & 0xFFu;
             out[at + n] = {c, record[c].re[n], record[c].im[n]};
         }
         if (alive == 0 || detailReached) continue;
