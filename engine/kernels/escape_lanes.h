@@ -83,6 +83,21 @@ constexpr ByteOfEachBit MakeByteOfEachBit() {
 
 constexpr ByteOfEachBit kByteOfEachBit = MakeByteOfEachBit();
 
+// A periodic lane's last few steps are done by the event code, one lane alone, rather than by the
+// lane running on to an event of its own: up to this many, which take about as long as that event.
+constexpr std::uint64_t kStepsAheadAlone = 12;
+
+// Steps of an orbit known to be periodic, so with no bailout test, in the reference loop's order.
+inline void StepPeriodic(double& re, double& im, double cRe, double cIm, std::uint64_t steps) {
+    for (std::uint64_t i = 0; i < steps; ++i) {
+        const double sq = im * im;
+        const double newRe = (re * re - sq) + cRe;
+        const double newIm = (im * re) * 2.0 + cIm;
+        re = newRe;
+        im = newIm;
+    }
+}
+
 // A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
 constexpr double kNotAState = 8.0;
 
@@ -140,6 +155,7 @@ struct RowConstants {
     const EscapeParams& params;
     double y;
     double juliaCRe;  // (0.0 + constantReal), the c.re of every pixel when usePoint is clear
+    double cImOfRow;  // (usePoint ? y : 0.0) + constantImag, the c.im of every pixel of the row
     Vec yv;
     Vec sq0;  // y*y, the first im*im
     Vec cIm;
@@ -154,12 +170,14 @@ struct RowConstants {
 template <class Ops>
 RowConstants<Ops> MakeRowConstants(const EscapeParams& params, const ImageMapping& mapping, double y) {
     const double juliaCRe = 0.0 + params.constantReal;
+    const double cIm = (params.usePoint ? y : 0.0) + params.constantImag;
     return {params,
             y,
             juliaCRe,
+            cIm,
             Ops::Set1(y),
             Ops::Set1(y * y),
-            Ops::Set1((params.usePoint ? y : 0.0) + params.constantImag),
+            Ops::Set1(cIm),
             Ops::Set1(juliaCRe),
             Ops::Set1(params.constantReal),
             Ops::Set1(kBailout),
@@ -338,8 +356,8 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 // Cycles: each lane compares its z bit for bit with a state saved from the same pixel (Brent's
 // way: the saved state is refreshed whenever the lane's count has doubled since it was saved). A
 // match after p steps means the orbit repeats with period p from there on: it never escapes, and
-// its z at detail is the one (detail - count) mod p steps ahead, so the lane runs just those steps
-// more. To keep the cost low on views that escape quickly, the comparison is made only on steps
+// its z at detail is the one (detail - count) mod p steps ahead: the event code takes a few such
+// steps itself (kStepsAheadAlone) and otherwise lets the lane run just those steps more. To keep the cost low on views that escape quickly, the comparison is made only on steps
 // that are multiples of kCheckEvery, states are saved only on such steps (so a saved state on the
 // cycle is met again on one of them, at the latest kCheckEvery periods later), and refreshes are
 // done at the next such event of any kind, or by an event of their own no sooner than
@@ -434,12 +452,13 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 std::uint64_t ahead = (detail - count) % (step - laneSaved[n]);
                 forget |= 1u << n;
                 laneSaved[n] = step;
-                if (ahead != 0) {
+                if (ahead > kStepsAheadAlone) {
                     laneEnd[n] = step + ahead;
                     laneRefresh[n] = kNever;
                     deadlinesMoved = true;
                     continue;
                 }
+                StepPeriodic(re[n], im[n], list.cRe[laneItem[n]], row.cImOfRow, ahead);
                 laneEnd[n] = step;
             }
             const std::uint64_t resultCount = step == laneEnd[n] ? detail : count;
