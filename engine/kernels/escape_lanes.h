@@ -129,6 +129,20 @@ inline int LowestBit(std::uint32_t bits) {
 #endif
 }
 
+// The least of the values of the lanes whose bit is set in live, ~0 when there is none. Selects
+// rather than branches: which lane holds the least is anybody's guess, and a mispredicted branch
+// costs more than the whole scan.
+template <int kN>
+inline std::uint64_t LeastOfLive(const std::uint64_t* values, std::uint32_t live) {
+    std::uint64_t least = ~std::uint64_t{0};
+    QUORRALS_UNROLL
+    for (int n = 0; n < kN; ++n) {
+        const std::uint64_t value = ((live >> n) & 1u) ? values[n] : ~std::uint64_t{0};
+        least = value < least ? value : least;
+    }
+    return least;
+}
+
 // Pixels still iterating after the first phase, in pixel order, with the state of each.
 struct PixelList {
     static constexpr std::uint32_t kCapacity = kRunPixels + kRunSlack;
@@ -429,8 +443,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         }
 
         if (step == nextDeadline) {
-            for (int n = 0; n < kN; ++n)
-                if (((live >> n) & 1u) && laneEnd[n] == step) finished |= 1u << n;
+            QUORRALS_UNROLL
+            for (int n = 0; n < kN; ++n) finished |= static_cast<std::uint32_t>(laneEnd[n] == step) << n;
+            finished &= live;
         }
         double re[kN], im[kN];
         QUORRALS_UNROLL
@@ -491,12 +506,11 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         }
         if (live == 0) return;
         if (deadlinesMoved) {
-            nextDeadline = kNever;
-            for (int n = 0; n < kN; ++n)
-                if (((live >> n) & 1u) && laneEnd[n] < nextDeadline) nextDeadline = laneEnd[n];
+            nextDeadline = LeastOfLive<kN>(laneEnd, live);
         }
         if (step >= nextRefresh && checked(step)) {
             std::uint32_t due = 0;
+            QUORRALS_UNROLL
             for (int n = 0; n < kN; ++n) due |= static_cast<std::uint32_t>(laneRefresh[n] <= step) << n;
             due &= live;
             QUORRALS_UNROLL
@@ -510,9 +524,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 laneSaved[n] = step;
                 laneRefresh[n] = step + (step - laneStart[n]);
             }
-            nextRefresh = kNever;
-            for (int n = 0; n < kN; ++n)
-                if (laneRefresh[n] < nextRefresh && ((live >> n) & 1u)) nextRefresh = laneRefresh[n];
+            nextRefresh = LeastOfLive<kN>(laneRefresh, live);
         }
         const std::uint64_t refreshEvent = refreshStep(nextRefresh > step + kRefreshGap ? nextRefresh : step + kRefreshGap);
         nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
