@@ -59,8 +59,11 @@ namespace {
 constexpr std::uint32_t kRunPixels = 1024;
 // Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
-// Steps of the first phase before the long phase takes over.
-constexpr std::uint32_t kShortSteps = 32;
+// Steps of the first phase before the long phase takes over. Longer, more lanes idle in their
+// groups; shorter, more pixels reach the long phase, whose events cost about ten steps each. 48
+// does a little better than 32 on the benchmark's default and Julia views, and as well on the
+// deep one.
+constexpr std::uint32_t kShortSteps = 48;
 // Up to this detail the first phase does every step. Its record of z then takes up to
 // (kShortStepsMax + 1) * 16 bytes a lane on the stack, 25 KB for twelve lanes.
 constexpr std::uint32_t kShortStepsMax = 128;
