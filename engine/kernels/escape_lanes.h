@@ -33,6 +33,7 @@
 #endif
 
 #include "engine/escape.h"
+#include "engine/kernels/escape_periodic.h"
 #include "engine/mapping.h"
 
 // Loops over the vectors of a lane group must be unrolled completely: only with constant indices
@@ -89,17 +90,6 @@ constexpr ByteOfEachBit kByteOfEachBit = MakeByteOfEachBit();
 // A periodic lane's last few steps are done by the event code, one lane alone, rather than by the
 // lane running on to an event of its own: up to this many, which take about as long as that event.
 constexpr std::uint64_t kStepsAheadAlone = 12;
-
-// Steps of an orbit known to be periodic, so with no bailout test, in the reference loop's order.
-inline void StepPeriodic(double& re, double& im, double cRe, double cIm, std::uint64_t steps) {
-    for (std::uint64_t i = 0; i < steps; ++i) {
-        const double sq = im * im;
-        const double newRe = (re * re - sq) + cRe;
-        const double newIm = (im * re) * 2.0 + cIm;
-        re = newRe;
-        im = newIm;
-    }
-}
 
 // A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
 constexpr double kNotAState = 8.0;
@@ -374,11 +364,12 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 // way: the saved state is refreshed whenever the lane's count has doubled since it was saved). A
 // match after p steps means the orbit repeats with period p from there on: it never escapes, and
 // its z at detail is the one (detail - count) mod p steps ahead: the event code takes a few such
-// steps itself (kStepsAheadAlone) and otherwise lets the lane run just those steps more. To keep the cost low on views that escape quickly, the comparison is made only on steps
-// that are multiples of kCheckEvery, states are saved only on such steps (so a saved state on the
-// cycle is met again on one of them, at the latest kCheckEvery periods later), and refreshes are
-// done at the next such event of any kind, or by an event of their own no sooner than
-// kRefreshGap steps after the last one.
+// steps itself (kStepsAheadAlone) and otherwise lets the lane run just those steps more. To keep
+// the cost low on views that escape quickly, the comparison is made only on steps that are
+// multiples of kCheckEvery, states are saved only on such steps (so a saved state on the cycle is
+// met again on one of them, at the latest kCheckEvery periods later), and refreshes are done at
+// the next such event of any kind, or by an event of their own no sooner than kRefreshGap steps
+// after the last one.
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
                                  EscapeResult* out) {
