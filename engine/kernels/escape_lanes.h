@@ -361,7 +361,8 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 // for the whole run, so the event code is written out in the same function.
 //
 // Cycles: each lane compares its z bit for bit with a state saved from the same pixel (Brent's
-// way: the saved state is refreshed whenever the lane's count has doubled since it was saved). A
+// way: first saved soon after the lane enters the phase, the saved state is refreshed whenever the
+// lane's count has doubled since it was saved). Whatever the schedule, a match is exact. A
 // match after p steps means the orbit repeats with period p from there on: it never escapes, and
 // its z at detail is the one (detail - count) mod p steps ahead: the event code takes a few such
 // steps itself (kStepsAheadAlone) and otherwise lets the lane run just those steps more. To keep
@@ -380,6 +381,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     constexpr std::uint64_t kNever = ~std::uint64_t{0};
     constexpr std::uint64_t kCheckEvery = 8;
     constexpr std::uint64_t kRefreshGap = 64;
+    // A lane's first state is saved this soon after it enters the phase: an orbit that has already
+    // settled on its cycle is then found at once rather than after its count has doubled.
+    constexpr std::uint64_t kFirstSaveAfter = 8;
     const auto checked = [](std::uint64_t s) { return s % kCheckEvery == 0; };
     // The first step at or after s on which states may be saved.
     const auto refreshStep = [](std::uint64_t s) {
@@ -402,14 +406,14 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         laneStart[n] = 0;
         laneEnd[n] = detail;
         laneSaved[n] = step;
-        laneRefresh[n] = 2 * step;
+        laneRefresh[n] = step + kFirstSaveAfter;
         savedRe[n] = kNotAState;
         savedIm[n] = 0.0;
     }
     std::uint32_t live = LowBits(lanesUsed);
     std::uint32_t next = lanesUsed;  // first pixel of the list not yet in a lane
     std::uint64_t nextDeadline = detail;
-    std::uint64_t nextRefresh = 2 * step;
+    std::uint64_t nextRefresh = step + kFirstSaveAfter;
     std::uint64_t nextEvent = nextDeadline < refreshStep(nextRefresh) ? nextDeadline : refreshStep(nextRefresh);
 
     L lanes;
@@ -478,7 +482,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 laneItem[n] = item;
                 laneStart[n] = step - stepsDone;
                 laneEnd[n] = laneStart[n] + detail;
-                laneRefresh[n] = step + stepsDone;
+                laneRefresh[n] = step + kFirstSaveAfter;
                 forget |= 1u << n;
                 if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
             } else {
