@@ -38,13 +38,6 @@ struct Avx2Ops {
         __m256i sameIm = _mm256_cmpeq_epi64(_mm256_castpd_si256(im), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(savedIm)));
         return _mm256_castsi256_pd(_mm256_and_si256(sameRe, sameIm));
     }
-    // Adds 1 to the 64-bit integer lanes of n where m is all ones (-1).
-    static Vec SubtractMask(Vec n, Vec m) {
-        return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(n), _mm256_castpd_si256(m)));
-    }
-    static void StoreWords(std::uint64_t* p, Vec v) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_castpd_si256(v));
-    }
     static Vec And(Vec a, Vec b) { return _mm256_and_pd(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm256_or_pd(a, b); }
     static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_pd(a, b); }  // ~a & b

@@ -33,6 +33,7 @@
 #endif
 
 #include "engine/escape.h"
+#include "engine/kernels/escape_periodic.h"
 #include "engine/mapping.h"
 
 // Loops over the vectors of a lane group must be unrolled completely: only with constant indices
@@ -59,11 +60,36 @@ namespace {
 constexpr std::uint32_t kRunPixels = 1024;
 // Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
-// Steps of the first phase before the long phase takes over.
-constexpr std::uint32_t kShortSteps = 32;
+// Steps of the first phase before the long phase takes over. Longer, more lanes idle in their
+// groups; shorter, more pixels reach the long phase, whose events cost about ten steps each. 48
+// does a little better than 32 on the benchmark's default and Julia views, and as well on the
+// deep one.
+constexpr std::uint32_t kShortSteps = 48;
 // Up to this detail the first phase does every step. Its record of z then takes up to
 // (kShortStepsMax + 1) * 16 bytes a lane on the stack, 25 KB for twelve lanes.
 constexpr std::uint32_t kShortStepsMax = 128;
+
+static_assert(kShortStepsMax <= 0xFF, "the first phase counts each lane's steps in one byte");
+
+// For each pattern of eight bits, a word whose byte i is bit i: adding it counts one step for each
+// lane of the pattern.
+struct ByteOfEachBit {
+    std::uint64_t bytes[256];
+};
+
+constexpr ByteOfEachBit MakeByteOfEachBit() {
+    ByteOfEachBit table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int i = 0; i < 8; ++i)
+            if ((bits >> i) & 1) table.bytes[bits] |= std::uint64_t{1} << (8 * i);
+    return table;
+}
+
+constexpr ByteOfEachBit kByteOfEachBit = MakeByteOfEachBit();
+
+// A periodic lane's last few steps are done by the event code, one lane alone, rather than by the
+// lane running on to an event of its own: up to this many, which take about as long as that event.
+constexpr std::uint64_t kStepsAheadAlone = 12;
 
 // A saved real part no iterating lane can hold: it passed the bailout test, so |re| <= 2.
 constexpr double kNotAState = 8.0;
@@ -96,6 +122,20 @@ inline int LowestBit(std::uint32_t bits) {
 #endif
 }
 
+// The least of the values of the lanes whose bit is set in live, ~0 when there is none. Selects
+// rather than branches: which lane holds the least is anybody's guess, and a mispredicted branch
+// costs more than the whole scan.
+template <int kN>
+inline std::uint64_t LeastOfLive(const std::uint64_t* values, std::uint32_t live) {
+    std::uint64_t least = ~std::uint64_t{0};
+    QUORRALS_UNROLL
+    for (int n = 0; n < kN; ++n) {
+        const std::uint64_t value = ((live >> n) & 1u) ? values[n] : ~std::uint64_t{0};
+        least = value < least ? value : least;
+    }
+    return least;
+}
+
 // Pixels still iterating after the first phase, in pixel order, with the state of each.
 struct PixelList {
     static constexpr std::uint32_t kCapacity = kRunPixels + kRunSlack;
@@ -122,6 +162,7 @@ struct RowConstants {
     const EscapeParams& params;
     double y;
     double juliaCRe;  // (0.0 + constantReal), the c.re of every pixel when usePoint is clear
+    double cImOfRow;  // (usePoint ? y : 0.0) + constantImag, the c.im of every pixel of the row
     Vec yv;
     Vec sq0;  // y*y, the first im*im
     Vec cIm;
@@ -136,12 +177,14 @@ struct RowConstants {
 template <class Ops>
 RowConstants<Ops> MakeRowConstants(const EscapeParams& params, const ImageMapping& mapping, double y) {
     const double juliaCRe = 0.0 + params.constantReal;
+    const double cIm = (params.usePoint ? y : 0.0) + params.constantImag;
     return {params,
             y,
             juliaCRe,
+            cIm,
             Ops::Set1(y),
             Ops::Set1(y * y),
-            Ops::Set1((params.usePoint ? y : 0.0) + params.constantImag),
+            Ops::Set1(cIm),
             Ops::Set1(juliaCRe),
             Ops::Set1(params.constantReal),
             Ops::Set1(kBailout),
@@ -250,6 +293,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         double im[kN];
     };
     StepRecord record[kShortStepsMax + 1];
+    constexpr int kCountWords = (kN + 7) / 8;
     const bool detailReached = steps == row.params.detail;
     std::uint32_t kept = 0;
     for (std::uint32_t at = 0; at < count; at += kN) {
@@ -266,30 +310,27 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         }
         // Detail 0 or outside the bailout: no step at all, count 0 and z the start point.
         const std::uint32_t started = steps == 0 ? 0u : LowBits(lanesUsed) & ~outsideAtStart;
-        // Each lane counts the steps it was still going at: all-ones lanes are -1 as integers.
-        Vec taken[kVectors];
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) taken[v] = Ops::Zero();
+        // Each lane counts the steps it was still going at, one byte a lane in words of eight: in
+        // general-purpose registers, so that the loop leaves the vector registers to the lanes.
+        std::uint64_t taken[kCountWords] = {};
         std::uint32_t alive = started;
         std::uint32_t s = 0;
         while (alive != 0 && s < steps) {
             std::uint32_t outside = 0;
             ++s;
             QUORRALS_UNROLL
+            for (int w = 0; w < kCountWords; ++w) taken[w] += kByteOfEachBit.bytes[(alive >> (8 * w)) & 0xFFu];
+            QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
-                taken[v] = Ops::SubtractMask(taken[v], Ops::LanesOf((alive >> (v * kL)) & L::kVectorBits));
                 outside |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
                 Ops::Store(record[s].re + v * kL, lanes.re[v]);
                 Ops::Store(record[s].im + v * kL, lanes.im[v]);
             }
             alive &= ~outside;
         }
-        std::uint64_t counts[kN];
-        QUORRALS_UNROLL
-        for (int v = 0; v < kVectors; ++v) Ops::StoreWords(counts + v * kL, taken[v]);
         // A lane that escaped on step c has taken c steps and its z is the one after step c.
         for (std::uint32_t n = 0; n < lanesUsed; ++n) {
-            const std::uint32_t c = static_cast<std::uint32_t>(counts[n]);
+            const std::uint32_t c = static_cast<std::uint32_t>(taken[n / 8] >> (8 * (n % 8))) & 0xFFu;
             out[at + n] = {c, record[c].re[n], record[c].im[n]};
         }
         if (alive == 0 || detailReached) continue;
@@ -320,14 +361,16 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 // for the whole run, so the event code is written out in the same function.
 //
 // Cycles: each lane compares its z bit for bit with a state saved from the same pixel (Brent's
-// way: the saved state is refreshed whenever the lane's count has doubled since it was saved). A
+// way: first saved soon after the lane enters the phase, the saved state is refreshed whenever the
+// lane's count has doubled since it was saved). Whatever the schedule, a match is exact. A
 // match after p steps means the orbit repeats with period p from there on: it never escapes, and
-// its z at detail is the one (detail - count) mod p steps ahead, so the lane runs just those steps
-// more. To keep the cost low on views that escape quickly, the comparison is made only on steps
-// that are multiples of kCheckEvery, states are saved only on such steps (so a saved state on the
-// cycle is met again on one of them, at the latest kCheckEvery periods later), and refreshes are
-// done at the next such event of any kind, or by an event of their own no sooner than
-// kRefreshGap steps after the last one.
+// its z at detail is the one (detail - count) mod p steps ahead: the event code takes a few such
+// steps itself (kStepsAheadAlone) and otherwise lets the lane run just those steps more. To keep
+// the cost low on views that escape quickly, the comparison is made only on steps that are
+// multiples of kCheckEvery, states are saved only on such steps (so a saved state on the cycle is
+// met again on one of them, at the latest kCheckEvery periods later), and refreshes are done at
+// the next such event of any kind, or by an event of their own no sooner than kRefreshGap steps
+// after the last one.
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
                                  EscapeResult* out) {
@@ -338,6 +381,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     constexpr std::uint64_t kNever = ~std::uint64_t{0};
     constexpr std::uint64_t kCheckEvery = 8;
     constexpr std::uint64_t kRefreshGap = 64;
+    // A lane's first state is saved this soon after it enters the phase: an orbit that has already
+    // settled on its cycle is then found at once rather than after its count has doubled.
+    constexpr std::uint64_t kFirstSaveAfter = 8;
     const auto checked = [](std::uint64_t s) { return s % kCheckEvery == 0; };
     // The first step at or after s on which states may be saved.
     const auto refreshStep = [](std::uint64_t s) {
@@ -360,14 +406,14 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         laneStart[n] = 0;
         laneEnd[n] = detail;
         laneSaved[n] = step;
-        laneRefresh[n] = 2 * step;
+        laneRefresh[n] = step + kFirstSaveAfter;
         savedRe[n] = kNotAState;
         savedIm[n] = 0.0;
     }
     std::uint32_t live = LowBits(lanesUsed);
     std::uint32_t next = lanesUsed;  // first pixel of the list not yet in a lane
     std::uint64_t nextDeadline = detail;
-    std::uint64_t nextRefresh = 2 * step;
+    std::uint64_t nextRefresh = step + kFirstSaveAfter;
     std::uint64_t nextEvent = nextDeadline < refreshStep(nextRefresh) ? nextDeadline : refreshStep(nextRefresh);
 
     L lanes;
@@ -395,8 +441,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         }
 
         if (step == nextDeadline) {
-            for (int n = 0; n < kN; ++n)
-                if (((live >> n) & 1u) && laneEnd[n] == step) finished |= 1u << n;
+            QUORRALS_UNROLL
+            for (int n = 0; n < kN; ++n) finished |= static_cast<std::uint32_t>(laneEnd[n] == step) << n;
+            finished &= live;
         }
         double re[kN], im[kN];
         QUORRALS_UNROLL
@@ -418,12 +465,13 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 std::uint64_t ahead = (detail - count) % (step - laneSaved[n]);
                 forget |= 1u << n;
                 laneSaved[n] = step;
-                if (ahead != 0) {
+                if (ahead > kStepsAheadAlone) {
                     laneEnd[n] = step + ahead;
                     laneRefresh[n] = kNever;
                     deadlinesMoved = true;
                     continue;
                 }
+                StepPeriodic(re[n], im[n], list.cRe[laneItem[n]], row.cImOfRow, ahead);
                 laneEnd[n] = step;
             }
             const std::uint64_t resultCount = step == laneEnd[n] ? detail : count;
@@ -434,7 +482,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 laneItem[n] = item;
                 laneStart[n] = step - stepsDone;
                 laneEnd[n] = laneStart[n] + detail;
-                laneRefresh[n] = step + stepsDone;
+                laneRefresh[n] = step + kFirstSaveAfter;
                 forget |= 1u << n;
                 if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
             } else {
@@ -456,12 +504,11 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         }
         if (live == 0) return;
         if (deadlinesMoved) {
-            nextDeadline = kNever;
-            for (int n = 0; n < kN; ++n)
-                if (((live >> n) & 1u) && laneEnd[n] < nextDeadline) nextDeadline = laneEnd[n];
+            nextDeadline = LeastOfLive<kN>(laneEnd, live);
         }
         if (step >= nextRefresh && checked(step)) {
             std::uint32_t due = 0;
+            QUORRALS_UNROLL
             for (int n = 0; n < kN; ++n) due |= static_cast<std::uint32_t>(laneRefresh[n] <= step) << n;
             due &= live;
             QUORRALS_UNROLL
@@ -475,9 +522,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 laneSaved[n] = step;
                 laneRefresh[n] = step + (step - laneStart[n]);
             }
-            nextRefresh = kNever;
-            for (int n = 0; n < kN; ++n)
-                if (laneRefresh[n] < nextRefresh && ((live >> n) & 1u)) nextRefresh = laneRefresh[n];
+            nextRefresh = LeastOfLive<kN>(laneRefresh, live);
         }
         const std::uint64_t refreshEvent = refreshStep(nextRefresh > step + kRefreshGap ? nextRefresh : step + kRefreshGap);
         nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;

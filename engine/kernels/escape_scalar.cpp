@@ -4,20 +4,11 @@
 
 #include <bit>
 
+#include "engine/kernels/escape_periodic.h"
+
 namespace {
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
-// Steps of an orbit known to be periodic, so with no bailout test.
-void StepPeriodic(double& re, double& im, double cRe, double cIm, std::uint32_t steps) {
-    for (std::uint32_t i = 0; i < steps; ++i) {
-        double sq = im * im;
-        double newRe = (re * re - sq) + cRe;
-        double newIm = (im * re) * 2.0 + cIm;
-        re = newRe;
-        im = newIm;
-    }
-}
 
 // The reference loop, except that z is compared bit for bit with a state saved at steps 1, 2, 4,
 // 8, ... (Brent's way of finding a cycle: once the saved state lies on the cycle and the gap to

@@ -35,13 +35,6 @@ struct Sse2Ops {
         __m128i words = _mm_and_si128(sameRe, sameIm);
         return _mm_castsi128_pd(_mm_and_si128(words, _mm_shuffle_epi32(words, _MM_SHUFFLE(2, 3, 0, 1))));
     }
-    // Adds 1 to the 64-bit integer lanes of n where m is all ones (-1).
-    static Vec SubtractMask(Vec n, Vec m) {
-        return _mm_castsi128_pd(_mm_sub_epi64(_mm_castpd_si128(n), _mm_castpd_si128(m)));
-    }
-    static void StoreWords(std::uint64_t* p, Vec v) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_castpd_si128(v));
-    }
     static Vec And(Vec a, Vec b) { return _mm_and_pd(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm_or_pd(a, b); }
     static Vec AndNot(Vec a, Vec b) { return _mm_andnot_pd(a, b); }  // ~a & b

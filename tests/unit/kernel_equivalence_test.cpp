@@ -64,7 +64,8 @@ const TestView kViews[] = {
 
 // Views full of orbits that become periodic bit for bit, and of orbits that come close to it but
 // escape after thousands of steps or converge too slowly to repeat: the kernels' shortcut for
-// periodic orbits must give exactly the reference's count and final z.
+// periodic orbits must give exactly the reference's count and final z. Between them they end
+// periodic lanes at once, after a few steps taken alone and after running on for many.
 const TestView kPeriodicViews[] = {
     {"cardioid, detail 100000", {-0.3, -0.1, -0.1, 0.1}, 16, 12, 100000, true, 0.0, 0.0},
     {"period-2 bulb and its edge", Around(-1.0, 0.0, 0.6, 0.4), 24, 16, 20000, true, 0.0, 0.0},
