@@ -28,9 +28,14 @@ constexpr std::size_t kFlushSlack = 64;
 constexpr std::size_t kBytesBeforeSlide = 2 * 32768 - 2 * 262;
 // What a full flush adds at most: the empty stored block, and the bits that end the block before.
 constexpr std::size_t kFullFlushBytes = 16;
-// What zlib allocates for a raw stream of a 32 KiB window at memory level 8: its state of about
-// 6 KiB, the window, the chains, the hash heads and the pending output of 64 KiB each.
-constexpr std::size_t kZlibStateBytes = std::size_t{272} * 1024;
+// zlib's largest memory level: a block holds up to 32 Ki symbols, twice the default, so that on
+// pictures of fine detail the Huffman trees are built half as often.
+constexpr int kMemoryLevel = 9;
+// What zlib allocates for a raw stream of a 32 KiB window: its state of about 6 KiB, the window
+// and the chains of 64 KiB each, and the hash heads and the pending output, which grow with the
+// memory level (128 KiB each at level 9).
+constexpr std::size_t kZlibStateBytes = std::size_t{16} * 1024 + 2 * std::size_t{64} * 1024 +
+                                        (std::size_t{2} << (kMemoryLevel + 7)) + (std::size_t{4} << (kMemoryLevel + 6));
 constexpr std::size_t kLineBytes = 64;
 
 // Each piece starts on its own cache line.
@@ -212,7 +217,23 @@ inline std::uint32_t RgbInMemoryOrder(std::uint32_t word) {
 // Each word goes in as four bytes, the fourth overwritten by the next pixel or, for the last one,
 // landing in a spare byte after the row.
 void WordsToRgb(const std::uint32_t* words, std::uint32_t count, std::uint8_t* rgb) {
-    for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t k = 0;
+#if QUORRALS_PNG_SSE2
+    // Four pixels at a time: R and B swapped in each word, two words joined into six bytes in each
+    // half, the halves stored eight bytes each six apart. The two spare bytes of the second land
+    // on the next pixel, so a pixel is always left for the loop below.
+    const __m128i low8 = _mm_set1_epi32(0xFF), middle8 = _mm_set1_epi32(0xFF00), high8 = _mm_set1_epi32(0xFF0000);
+    const __m128i firstWord = _mm_set1_epi64x(0xFFFFFF), secondWord = _mm_set1_epi64x(0xFFFFFF000000);
+    for (; k + 4 < count; k += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k));
+        const __m128i swapped = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 16), low8), _mm_and_si128(x, middle8)),
+                                             _mm_and_si128(_mm_slli_epi32(x, 16), high8));
+        const __m128i joined = _mm_or_si128(_mm_and_si128(swapped, firstWord), _mm_and_si128(_mm_srli_epi64(swapped, 8), secondWord));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + kPixelBytes * k), joined);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + kPixelBytes * k + 6), _mm_unpackhi_epi64(joined, joined));
+    }
+#endif
+    for (; k < count; ++k) {
         const std::uint32_t bytes = RgbInMemoryOrder(words[k]);
         std::memcpy(rgb + kPixelBytes * k, &bytes, 4);
     }
@@ -398,7 +419,7 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) 
     }
     deflater.reset(new (memory) Deflater(memory + kDeflaterBytes, kZlibStateBytes));
     // Raw deflate: the zlib header and checksum are written once for the whole stream.
-    if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+    if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, kMemoryLevel, Z_RLE) != Z_OK) {
         return false;
     }
     deflater->started = true;
