@@ -92,6 +92,11 @@ void AddCostsPlain(const std::uint8_t* row, const std::uint8_t* above, std::size
     }
 }
 
+// The bytes of a row, past its first pixel, whose costs choose its filter: kSampleBytes of every
+// kSampleStride.
+constexpr std::size_t kSampleBytes = 16;
+constexpr std::size_t kSampleStride = 64;
+
 #if QUORRALS_PNG_SSE2
 // Sixteen bytes at a time: costs summed by psadbw into 64-bit lanes, Paeth's distances taken on
 // 16-bit lanes, the plain loop for the bytes left over.
@@ -144,21 +149,26 @@ private:
     __m128i sums[kFilterTypes] = {};
 };
 
-void AddCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
-              FilterCosts& costs) {
-    constexpr std::size_t kVector = 16;
+#endif
+
+// Adds the costs of every filter over a sample of bytes [from, to): the first kSampleBytes of
+// every kSampleStride, the last piece cut short at `to`. Along a row the filters fare alike, so
+// that a quarter of it picks almost always as well as the whole at a quarter of the work.
+void AddSampledCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
+                     FilterCosts& costs) {
+#if QUORRALS_PNG_SSE2
+    static_assert(kSampleBytes == 16);
     SseCosts sse;
     std::size_t i = from;
-    for (; i + kVector <= to; i += kVector) sse.Add(row, above, i);
+    for (; i + kSampleBytes <= to; i += kSampleStride) sse.Add(row, above, i);
     sse.AddTo(costs);
-    AddCostsPlain(row, above, i, to, costs);
-}
+    if (i < to) AddCostsPlain(row, above, i, to, costs);
 #else
-void AddCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
-              FilterCosts& costs) {
-    AddCostsPlain(row, above, from, to, costs);
-}
+    for (std::size_t i = from; i < to; i += kSampleStride) {
+        AddCostsPlain(row, above, i, std::min(to, i + kSampleBytes), costs);
+    }
 #endif
+}
 
 // The same for a row with nothing above it, where only None and Sub are candidates.
 void AddCostsWithoutAbove(const std::uint8_t* row, std::size_t from, std::size_t to, FilterCosts& costs) {
@@ -459,7 +469,7 @@ void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target
         costs[4] += ByteCost(static_cast<std::uint8_t>(row[i] - above[i]));
     }
     if (hasRowAbove) {
-        AddCosts(row, above, first, rowBytes, costs);
+        AddSampledCosts(row, above, first, rowBytes, costs);
     } else {
         AddCostsWithoutAbove(row, first, rowBytes, costs);
     }
