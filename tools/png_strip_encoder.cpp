@@ -28,9 +28,14 @@ constexpr std::size_t kFlushSlack = 64;
 constexpr std::size_t kBytesBeforeSlide = 2 * 32768 - 2 * 262;
 // What a full flush adds at most: the empty stored block, and the bits that end the block before.
 constexpr std::size_t kFullFlushBytes = 16;
-// What zlib allocates for a raw stream of a 32 KiB window at memory level 8: its state of about
-// 6 KiB, the window, the chains, the hash heads and the pending output of 64 KiB each.
-constexpr std::size_t kZlibStateBytes = std::size_t{272} * 1024;
+// zlib's largest memory level: a block holds up to 32 Ki symbols, twice the default, so that on
+// pictures of fine detail the Huffman trees are built half as often.
+constexpr int kMemoryLevel = 9;
+// What zlib allocates for a raw stream of a 32 KiB window: its state of about 6 KiB, the window
+// and the chains of 64 KiB each, and the hash heads and the pending output, which grow with the
+// memory level (128 KiB each at level 9).
+constexpr std::size_t kZlibStateBytes = std::size_t{16} * 1024 + 2 * std::size_t{64} * 1024 +
+                                        (std::size_t{2} << (kMemoryLevel + 7)) + (std::size_t{4} << (kMemoryLevel + 6));
 constexpr std::size_t kLineBytes = 64;
 
 // Each piece starts on its own cache line.
@@ -87,6 +92,11 @@ void AddCostsPlain(const std::uint8_t* row, const std::uint8_t* above, std::size
     }
 }
 
+// The bytes of a row, past its first pixel, whose costs choose its filter: kSampleBytes of every
+// kSampleStride.
+constexpr std::size_t kSampleBytes = 16;
+constexpr std::size_t kSampleStride = 64;
+
 #if QUORRALS_PNG_SSE2
 // Sixteen bytes at a time: costs summed by psadbw into 64-bit lanes, Paeth's distances taken on
 // 16-bit lanes, the plain loop for the bytes left over.
@@ -139,21 +149,26 @@ private:
     __m128i sums[kFilterTypes] = {};
 };
 
-void AddCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
-              FilterCosts& costs) {
-    constexpr std::size_t kVector = 16;
+#endif
+
+// Adds the costs of every filter over a sample of bytes [from, to): the first kSampleBytes of
+// every kSampleStride, the last piece cut short at `to`. Along a row the filters fare alike, so
+// that a quarter of it picks almost always as well as the whole at a quarter of the work.
+void AddSampledCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
+                     FilterCosts& costs) {
+#if QUORRALS_PNG_SSE2
+    static_assert(kSampleBytes == 16);
     SseCosts sse;
     std::size_t i = from;
-    for (; i + kVector <= to; i += kVector) sse.Add(row, above, i);
+    for (; i + kSampleBytes <= to; i += kSampleStride) sse.Add(row, above, i);
     sse.AddTo(costs);
-    AddCostsPlain(row, above, i, to, costs);
-}
+    if (i < to) AddCostsPlain(row, above, i, to, costs);
 #else
-void AddCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
-              FilterCosts& costs) {
-    AddCostsPlain(row, above, from, to, costs);
-}
+    for (std::size_t i = from; i < to; i += kSampleStride) {
+        AddCostsPlain(row, above, i, std::min(to, i + kSampleBytes), costs);
+    }
 #endif
+}
 
 // The same for a row with nothing above it, where only None and Sub are candidates.
 void AddCostsWithoutAbove(const std::uint8_t* row, std::size_t from, std::size_t to, FilterCosts& costs) {
@@ -212,7 +227,23 @@ inline std::uint32_t RgbInMemoryOrder(std::uint32_t word) {
 // Each word goes in as four bytes, the fourth overwritten by the next pixel or, for the last one,
 // landing in a spare byte after the row.
 void WordsToRgb(const std::uint32_t* words, std::uint32_t count, std::uint8_t* rgb) {
-    for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t k = 0;
+#if QUORRALS_PNG_SSE2
+    // Four pixels at a time: R and B swapped in each word, two words joined into six bytes in each
+    // half, the halves stored eight bytes each six apart. The two spare bytes of the second land
+    // on the next pixel, so a pixel is always left for the loop below.
+    const __m128i low8 = _mm_set1_epi32(0xFF), middle8 = _mm_set1_epi32(0xFF00), high8 = _mm_set1_epi32(0xFF0000);
+    const __m128i firstWord = _mm_set1_epi64x(0xFFFFFF), secondWord = _mm_set1_epi64x(0xFFFFFF000000);
+    for (; k + 4 < count; k += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k));
+        const __m128i swapped = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 16), low8), _mm_and_si128(x, middle8)),
+                                             _mm_and_si128(_mm_slli_epi32(x, 16), high8));
+        const __m128i joined = _mm_or_si128(_mm_and_si128(swapped, firstWord), _mm_and_si128(_mm_srli_epi64(swapped, 8), secondWord));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + kPixelBytes * k), joined);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + kPixelBytes * k + 6), _mm_unpackhi_epi64(joined, joined));
+    }
+#endif
+    for (; k < count; ++k) {
         const std::uint32_t bytes = RgbInMemoryOrder(words[k]);
         std::memcpy(rgb + kPixelBytes * k, &bytes, 4);
     }
@@ -398,7 +429,7 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) 
     }
     deflater.reset(new (memory) Deflater(memory + kDeflaterBytes, kZlibStateBytes));
     // Raw deflate: the zlib header and checksum are written once for the whole stream.
-    if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+    if (deflateInit2(&deflater->stream, kPngCompressionLevel, Z_DEFLATED, -15, kMemoryLevel, Z_RLE) != Z_OK) {
         return false;
     }
     deflater->started = true;
@@ -438,7 +469,7 @@ void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target
         costs[4] += ByteCost(static_cast<std::uint8_t>(row[i] - above[i]));
     }
     if (hasRowAbove) {
-        AddCosts(row, above, first, rowBytes, costs);
+        AddSampledCosts(row, above, first, rowBytes, costs);
     } else {
         AddCostsWithoutAbove(row, first, rowBytes, costs);
     }

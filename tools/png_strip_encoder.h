@@ -3,8 +3,9 @@
 // the stream), so that segments made in parallel join into one zlib stream in file order.
 //
 // Filters: each row takes the filter type whose output has the least sum of absolute values (the
-// bytes read as signed), ties going to the lower type; the first row of a strip chooses between None
-// and Sub only, since the row above it belongs to another strip. The choice depends on the picture
+// bytes read as signed), ties going to the lower type, summed over the first pixel and, past it,
+// the first 16 bytes of every 64; the first row of a strip chooses between None and Sub only, over
+// all its bytes, since the row above it belongs to another strip. The choice depends on the picture
 // and its width alone, never on the number of threads.
 #pragma once
 

@@ -48,8 +48,12 @@ Bytes ReferenceStrip(const std::vector<Words>& rows) {
         Bytes chosen;
         for (int type = 0; type < (r == 0 ? 2 : 5); ++type) {
             const Bytes candidate = ReferenceCandidate(type, row, above);
+            // Past the first pixel, a row with a row above counts 16 bytes of every 64.
             long cost = 0;
-            for (std::uint8_t v : candidate) cost += std::abs(int{static_cast<std::int8_t>(v)});
+            for (std::size_t i = 0; i < candidate.size(); ++i) {
+                if (r > 0 && i >= 3 && (i - 3) % 64 >= 16) continue;
+                cost += std::abs(int{static_cast<std::int8_t>(candidate[i])});
+            }
             if (bestCost < 0 || cost < bestCost) {
                 best = type;
                 bestCost = cost;
@@ -129,7 +133,7 @@ TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
         {"one colour: Sub, Up, Paeth tie", std::vector<Words>(3, Words(9, 0x808080))},
         {"alternating 0/255 columns", {Words{0, 0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF}, Words{0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}}},
     };
-    for (std::uint32_t width : {1u, 2u, 3u, 5u, 6u, 7u, 11u, 16u, 37u, 150u}) {
+    for (std::uint32_t width : {1u, 2u, 3u, 5u, 6u, 7u, 11u, 16u, 24u, 37u, 150u}) {
         for (unsigned seed = 0; seed < 4; ++seed) {
             cases.push_back({"near 0/128/255", RowsFrom(nearEdges, width, 24, seed)});
             cases.push_back({"two values", RowsFrom(twoValues, width, 24, seed + 10)});
