@@ -1,5 +1,5 @@
 // Finds the nucleus of a minibrot of a chosen size beside a boundary point, for the deep mode's
-// benchmark views. The orbit of a point at OFFSET from CENTRE is followed; each step at which |z_n|
+// benchmark views. The orbit of the point (RE, IM) + OFFSET is followed; each step at which |z_n|
 // reaches a new minimum is a period guess (the point lies in that period's atom domain). For a guess
 // p, Newton's method on z_p(c) = 0 (with dz_p/dc) from that point gives the nucleus, and the usual
 // estimate 1 / |b l^2| (l = dz_p/dz_1 along the cycle, b = sum of 1 / dz_n/dz_1) its size.
@@ -10,6 +10,13 @@
 //   /tmp/minibrot_search tip RE IM PERIOD
 // The first prints each guess tried with its size, then the nucleus to 130 digits; the second the
 // antenna tip of the minibrot with that nucleus and period, a boundary point to start from.
+// The deep benchmark's minibrot of period 3081 and size 1e-100: from a point 1e-100 off the centre
+// of the benchmark's seahorse view the guesses give the nucleus of period 39 (TARGET_SIZE 1e-5); "tip" that
+// nucleus 39 gives its antenna tip; from 1e-61 off the tip (OFFSET -3e-61 2e-61) the guesses up to
+// 3588 give, nearest 1e-100, the nucleus of period 3081 (size 1e-99.97). About a tip each period
+// shrinks the minibrots some sixteenfold, so the period of a given size grows with the tip's: near
+// the tip of the period-998 minibrot the one of size 1e-100 has period 71856, and every pixel about
+// it outlives a detail of 100000.
 #include <mpfr.h>
 
 #include <cmath>
