@@ -56,6 +56,22 @@ DeepView AntennaTip(const char* radiusText, std::uint32_t width, std::uint32_t h
     return view;
 }
 
+// Beside a minibrot of period 3081 and size about 1e-100 (the usual estimate 1 / |b l^2|), on the
+// antenna of the period-39 minibrot next to the one of period 998: its nucleus by Newton's method on
+// z_3081(c) = 0 in 500 bits from a point 1e-61 off that antenna's tip, the period the step at which
+// |z_n| reaches a new minimum nearest that size (scripts/deep_minibrot_search.cpp). At 5e-100 wide
+// the pixels about it take some 23000 to 99000 iterations and a tenth, those in it, reach detail:
+// the kind of view deep zooms are made of.
+DeepView Minibrot3081(const char* radiusText, std::uint32_t width, std::uint32_t height) {
+    FloatExp radius{};
+    FloatExpFromDecimal(radiusText, radius);
+    DeepView view{};
+    DeepViewOfCentre("-0.74364604197215952851269368995378874178074081314115728094492915520856477935479075469363877141839916757171889768296600294171668035016",
+                     "0.13182427511442880638861703384751140834374531617550410466142695043952967556345684356408924021913116060168053174571347868001248210647",
+                     radius, width, height, false, view);
+    return view;
+}
+
 ExplorerSettings SettingsOf(std::uint32_t width, std::uint32_t height, std::uint32_t detail) {
     ExplorerSettings settings;
     settings.engine = RenderEngine::Gdi;
@@ -70,10 +86,14 @@ struct DeepRun {
     double pixelSeconds;
     std::uint64_t counts;  // the sum of the pixels' counts: the useful iterations
     DeepPixelCounts work;
+    std::uint32_t atDetail;  // pixels that reach detail
+    std::uint32_t least;     // the least and the most count of the others
+    std::uint32_t most;
 };
 
 DeepRun RunDeepOnce(const DeepView& view, const ExplorerSettings& settings, bool skipping, DeepRowFunction row) {
     DeepRun run{};
+    run.least = settings.detail;
     const auto start = Clock::now();
     DeepPlan plan;
     PrepareDeepPlan(view, settings, plan);
@@ -83,7 +103,15 @@ DeepRun RunDeepOnce(const DeepView& view, const ExplorerSettings& settings, bool
     std::vector<EscapeResult> results(view.width);
     for (std::uint32_t j = 0; j < view.height; ++j) {
         row(plan, lanes, j, 0, view.width, results.data(), run.work);
-        for (const EscapeResult& r : results) run.counts += r.count;
+        for (const EscapeResult& r : results) {
+            run.counts += r.count;
+            if (r.count >= settings.detail) {
+                ++run.atDetail;
+            } else {
+                if (r.count < run.least) run.least = r.count;
+                if (r.count > run.most) run.most = r.count;
+            }
+        }
     }
     run.orbitSeconds = Seconds(orbitEnd - start);
     run.pixelSeconds = Seconds(Clock::now() - orbitEnd);
@@ -126,6 +154,12 @@ DeepRun RunDeep(const DeepView& view, const ExplorerSettings& settings, bool ski
     const int runs = best.orbitSeconds + best.pixelSeconds < 0.1 ? 9 : 3;
     for (int n = 1; n < runs; ++n) KeepFaster(best, RunDeepOnce(view, settings, skipping, row));
     return best;
+}
+
+// The mix of counts: a picture where every pixel reaches detail is one colour.
+void ReportCounts(const DeepRun& run) {
+    std::printf("%-34s %u pixels reach detail; the others take %u to %u iterations\n", "", run.atDetail,
+                run.least, run.most);
 }
 
 void Report(const char* name, const DeepRun& run) {
@@ -173,6 +207,9 @@ int main() {
     // one colour, the figures of the reference orbit and the skip common to all pixels.
     const DeepRun tip100 = RunDeep(AntennaTip("1e-100", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("antenna tip 1e-100, detail 100000", tip100);
+    const DeepRun mini = RunDeep(Minibrot3081("2e-100", 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
+    Report("minibrot 1e-100, detail 100000", mini);
+    ReportCounts(mini);
     const DeepRun deepest = RunDeep(NearI(1000, 160, 120), SettingsOf(160, 120, 100000), true, kernel.run);
     Report("deep 1e-1000, detail 100000", deepest);
     for (const DeepRun* run : {&noSkip, &seahorse}) {

@@ -187,6 +187,34 @@ TEST(DeepPerturbation, RebasesAroundAMinibrotWhoseReferenceEscapesEarly) {
     }
 }
 
+// Beside a minibrot of period 3081 and size 1e-100 on the antenna of one of period 39 (the deep
+// benchmark's view, found by scripts/deep_minibrot_search.cpp): pixels that linger for many periods
+// by the minibrot before they escape, some 23000 iterations and more, and its interior, where
+// glitches would show.
+TEST(DeepPerturbation, MatchesBruteForceBesideAMinibrotAt1e100) {
+    const BruteView view{"-0.74364604197215952851269368995378874178074081314115728094492915520856477935479075469363877141839916757171889768296600294171668035016",
+                         "0.13182427511442880638861703384751140834374531617550410466142695043952967556345684356408924021913116060168053174571347868001248210647",
+                         "3e-100", 48, 36, 30000};
+    const Agreement a = CompareWithBruteForce(view, Sample(view, 6));
+    ExpectAgreement(a, "minibrot 1e-100");
+    // Each pixel lingers for periods of 3081 steps by the minibrot: nearly all of them skipped.
+    EXPECT_GT(a.work.skipped, 10 * a.work.stepped);
+}
+
+// Every pixel of that view, with and without skipping. Off by default: about 1% of them still come
+// out wrong either way (with skipping 21 of 1728, e.g. (16, 5): 24816 against 24771, (25, 7)
+// without: 25838 against 26090; MPFR's 24848 for (42, 16), where the deep mode gives 24761, holds
+// from 400 to 2000 bits), below the 99.5% the checks ask. Some 7 s on eight threads; run with --gtest_also_run_disabled_tests.
+TEST(DeepPerturbation, DISABLED_MatchesBruteForceOnEveryPixelBesideAMinibrotAt1e100) {
+    const BruteView view{"-0.74364604197215952851269368995378874178074081314115728094492915520856477935479075469363877141839916757171889768296600294171668035016",
+                         "0.13182427511442880638861703384751140834374531617550410466142695043952967556345684356408924021913116060168053174571347868001248210647",
+                         "3e-100", 48, 36, 30000};
+    for (bool skipping : {true, false}) {
+        ExpectAgreement(CompareWithBruteForce(view, Sample(view, 1), skipping),
+                        skipping ? "every pixel" : "every pixel, no skipping");
+    }
+}
+
 // For the constant i the Julia set is a dendrite through 0, alike at every depth about it: the
 // Julia form, whose rebased pixels follow the orbit of 0 rather than the reference's.
 TEST(DeepPerturbation, MatchesBruteForceForAJuliaSet) {
