@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/deep/deep_plan.h"
+#include "engine/deep/deep_view.h"
 #include "engine/escape.h"
 
 // A view by centre text, radius text and size, as the command line gives it.
@@ -36,18 +39,49 @@ private:
     mpfr_t v;
 };
 
-// IterateEscape's loop for pixel (k, j), in MPFR with `bits` bits: the point is centre +
-// ((2k - width), (2j - height)) * radius / height.
-inline EscapeResult BruteForcePixel(const BruteView& view, std::uint32_t k, std::uint32_t j, mpfr_prec_t bits) {
-    Mp x(bits), y(bits), step(bits), re(bits), im(bits), cr(bits), ci(bits), rr(bits), sq(bits), t(bits);
-    mpfr_set_str(*step, view.radius.c_str(), 10, MPFR_RNDN);
-    mpfr_div_ui(*step, *step, view.height, MPFR_RNDN);
-    mpfr_set_str(*x, view.re.c_str(), 10, MPFR_RNDN);
-    mpfr_set_str(*y, view.im.c_str(), 10, MPFR_RNDN);
-    mpfr_mul_si(*t, *step, 2 * static_cast<long>(k) - static_cast<long>(view.width), MPFR_RNDN);
-    mpfr_add(*x, *x, *t, MPFR_RNDN);
-    mpfr_mul_si(*t, *step, 2 * static_cast<long>(j) - static_cast<long>(view.height), MPFR_RNDN);
-    mpfr_add(*y, *y, *t, MPFR_RNDN);
+// The point the deep mode's pixel (k, j) stands for, exactly: its fixed-point centre plus its offset
+// (a double mantissa with an exponent), moved by `shift` half steps along both axes. `bits` must
+// hold the centre's fraction bits and the offset's lowest bit.
+inline void DeepPixelPoint(const DeepView& view, std::uint32_t k, std::uint32_t j, double shift, mpfr_ptr x,
+                           mpfr_ptr y) {
+    const FloatExpComplex offset = DeepPixelOffset(view, k, j);
+    const std::pair<const FixedReal*, FloatExp> parts[] = {{&view.centre.re, offset.re}, {&view.centre.im, offset.im}};
+    mpfr_ptr out[] = {x, y};
+    const mpfr_prec_t bits = mpfr_get_prec(x);
+    Mp term(bits);
+    for (int n = 0; n < 2; ++n) {
+        const FixedReal& f = *parts[n].first;
+        mpz_t limbs;
+        mpz_init(limbs);
+        mpz_import(limbs, static_cast<std::size_t>(f.limbs), -1, sizeof(std::uint64_t), 0, 0, f.limb);
+        if (FixedIsNegative(f)) {
+            mpz_t wrap;
+            mpz_init(wrap);
+            mpz_ui_pow_ui(wrap, 2, 64 * static_cast<unsigned long>(f.limbs));
+            mpz_sub(limbs, limbs, wrap);
+            mpz_clear(wrap);
+        }
+        mpfr_set_z(out[n], limbs, MPFR_RNDN);
+        mpz_clear(limbs);
+        mpfr_div_2ui(out[n], out[n], 64 * static_cast<unsigned long>(f.limbs - 1), MPFR_RNDN);
+        mpfr_set_d(*term, parts[n].second.m, MPFR_RNDN);
+        mpfr_mul_2si(*term, *term, static_cast<long>(parts[n].second.e), MPFR_RNDN);
+        mpfr_add(out[n], out[n], *term, MPFR_RNDN);
+        const FloatExp half = n == 0 ? view.halfStepX : view.halfStepY;
+        mpfr_set_d(*term, half.m * shift, MPFR_RNDN);
+        mpfr_mul_2si(*term, *term, static_cast<long>(half.e), MPFR_RNDN);
+        mpfr_add(out[n], out[n], *term, MPFR_RNDN);
+    }
+}
+
+// IterateEscape's loop for the deep mode's pixel (k, j) (moved by `shift` half steps), in MPFR
+// with `bits` bits. The brute force iterates the very point the deep mode does: the decimal centre
+// and radius round to it with errors of some 2^-53 of a half step, and that alone moves the counts
+// of some pixels beside a minibrot (26090 at the decimal point, 25998 at the deep mode's).
+inline EscapeResult BruteForcePixel(const BruteView& view, const DeepView& deepView, std::uint32_t k, std::uint32_t j,
+                                    mpfr_prec_t bits, double shift = 0.0) {
+    Mp x(bits), y(bits), re(bits), im(bits), cr(bits), ci(bits), rr(bits), sq(bits), t(bits);
+    DeepPixelPoint(deepView, k, j, shift, *x, *y);
     mpfr_set(*re, *x, MPFR_RNDN);
     mpfr_set(*im, *y, MPFR_RNDN);
     if (view.julia) {
@@ -78,10 +112,10 @@ inline EscapeResult BruteForcePixel(const BruteView& view, std::uint32_t k, std:
     return {i, mpfr_get_d(*re, MPFR_RNDN), mpfr_get_d(*im, MPFR_RNDN)};
 }
 
-// The pixels (k, j) of the list by brute force, on every processor.
-inline std::vector<EscapeResult> BruteForcePixels(const BruteView& view,
+// The pixels (k, j) of the list by brute force, on every processor (at most eight).
+inline std::vector<EscapeResult> BruteForcePixels(const BruteView& view, const DeepView& deepView,
                                                   const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels,
-                                                  mpfr_prec_t bits) {
+                                                  mpfr_prec_t bits, double shift = 0.0) {
     std::vector<EscapeResult> results(pixels.size());
     unsigned threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
@@ -90,7 +124,7 @@ inline std::vector<EscapeResult> BruteForcePixels(const BruteView& view,
     for (unsigned w = 0; w < threads; ++w) {
         workers.emplace_back([&, w]() {
             for (std::size_t n = w; n < pixels.size(); n += threads)
-                results[n] = BruteForcePixel(view, pixels[n].first, pixels[n].second, bits);
+                results[n] = BruteForcePixel(view, deepView, pixels[n].first, pixels[n].second, bits, shift);
             mpfr_free_cache();
         });
     }
