@@ -4,7 +4,7 @@
 # posters, samples and MPI, and the explorer under Wine with one thread and with all; the natural
 # logarithm against the runtime's and the deep mode's loop, skipping and reference orbit.
 #   bench/speed.sh        (after ./test.sh, or the native and windows presets built)
-# Takes about three minutes; every part prints the machine's load or its conditions with it.
+# Takes about four minutes; every part prints the machine's load or its conditions with it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$here/build/native/bin
