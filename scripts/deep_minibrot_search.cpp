@@ -72,6 +72,26 @@ void Norm(mpfr_t r, const Complex& x) {
 }
 
 // The steps at which |z_n| reaches a new minimum, up to maxSteps or escape.
+// One step of z and of its derivative by c: dz = 2 z dz + 1, then z = z^2 + c.
+void StepWithDerivative(Complex& z, Complex& dz, const Complex& c, Scratch& s) {
+    Mul(dz, dz, z, s);
+    mpfr_mul_2ui(dz.re, dz.re, 1, MPFR_RNDN);
+    mpfr_mul_2ui(dz.im, dz.im, 1, MPFR_RNDN);
+    mpfr_add_ui(dz.re, dz.re, 1, MPFR_RNDN);
+    Mul(z, z, z, s);
+    mpfr_add(z.re, z.re, c.re, MPFR_RNDN);
+    mpfr_add(z.im, z.im, c.im, MPFR_RNDN);
+}
+
+// Whether a Newton step is below the precision of c, so that c has settled (norm and scale are
+// scratch).
+bool StepIsBelowPrecision(const Complex& step, const Complex& c, mpfr_t norm, mpfr_t scale) {
+    Norm(norm, step);
+    Norm(scale, c);
+    mpfr_mul_2si(scale, scale, -2 * (kBits - 8), MPFR_RNDN);
+    return mpfr_lessequal_p(norm, scale);
+}
+
 std::vector<long> PeriodGuesses(const Complex& c, long maxSteps) {
     std::vector<long> guesses;
     Complex z;
@@ -112,24 +132,13 @@ bool Nucleus(Complex& c, long period) {
         mpfr_set_zero(dz.re, 1);
         mpfr_set_zero(dz.im, 1);
         for (long n = 0; n < period; ++n) {
-            // dz = 2 z dz + 1, then z = z^2 + c
-            Mul(dz, dz, z, s);
-            mpfr_mul_2ui(dz.re, dz.re, 1, MPFR_RNDN);
-            mpfr_mul_2ui(dz.im, dz.im, 1, MPFR_RNDN);
-            mpfr_add_ui(dz.re, dz.re, 1, MPFR_RNDN);
-            Mul(z, z, z, s);
-            mpfr_add(z.re, z.re, c.re, MPFR_RNDN);
-            mpfr_add(z.im, z.im, c.im, MPFR_RNDN);
+            StepWithDerivative(z, dz, c, s);
         }
         Inverse(step, dz, s);
         Mul(step, step, z, s);
         mpfr_sub(c.re, c.re, step.re, MPFR_RNDN);
         mpfr_sub(c.im, c.im, step.im, MPFR_RNDN);
-        // Settled once the step is below the precision of c.
-        Norm(norm, step);
-        Norm(scale, c);
-        mpfr_mul_2si(scale, scale, -2 * (kBits - 8), MPFR_RNDN);
-        settled = mpfr_lessequal_p(norm, scale);
+        settled = StepIsBelowPrecision(step, c, norm, scale);
     }
     mpfr_clears(norm, scale, static_cast<mpfr_ptr>(nullptr));
     return settled;
@@ -198,13 +207,7 @@ bool AntennaTipOf(const Complex& nucleus, long period, Complex& c) {
                 Set(z2, z);
                 Set(dz2, dz);
             }
-            Mul(dz, dz, z, s);
-            mpfr_mul_2ui(dz.re, dz.re, 1, MPFR_RNDN);
-            mpfr_mul_2ui(dz.im, dz.im, 1, MPFR_RNDN);
-            mpfr_add_ui(dz.re, dz.re, 1, MPFR_RNDN);
-            Mul(z, z, z, s);
-            mpfr_add(z.re, z.re, c.re, MPFR_RNDN);
-            mpfr_add(z.im, z.im, c.im, MPFR_RNDN);
+            StepWithDerivative(z, dz, c, s);
         }
         mpfr_sub(g.re, z.re, z2.re, MPFR_RNDN);
         mpfr_sub(g.im, z.im, z2.im, MPFR_RNDN);
@@ -214,10 +217,7 @@ bool AntennaTipOf(const Complex& nucleus, long period, Complex& c) {
         Mul(step, step, g, s);
         mpfr_sub(c.re, c.re, step.re, MPFR_RNDN);
         mpfr_sub(c.im, c.im, step.im, MPFR_RNDN);
-        Norm(norm, step);
-        Norm(scale, c);
-        mpfr_mul_2si(scale, scale, -2 * (kBits - 8), MPFR_RNDN);
-        settled = mpfr_lessequal_p(norm, scale);
+        settled = StepIsBelowPrecision(step, c, norm, scale);
     }
     mpfr_clears(norm, scale, static_cast<mpfr_ptr>(nullptr));
     return settled;
