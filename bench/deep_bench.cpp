@@ -22,38 +22,37 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// About the Misiurewicz point i, where every depth shows structure.
-DeepView NearI(int depth, std::uint32_t width, std::uint32_t height) {
+// A view of the plane about a centre given as decimal text, `radiusText` half its height.
+DeepView DeepViewAt(const std::string& re, const std::string& im, const char* radiusText, std::uint32_t width,
+                    std::uint32_t height) {
     FloatExp radius{};
-    FloatExpFromDecimal("1e-" + std::to_string(depth), radius);
-    const std::string re = "3e-" + std::to_string(depth + 1);
-    const std::string im = "0." + std::string(static_cast<std::size_t>(depth), '9') + "8";
+    FloatExpFromDecimal(radiusText, radius);
     DeepView view{};
     DeepViewOfCentre(re, im, radius, width, height, false, view);
     return view;
 }
 
+// About the Misiurewicz point i, where every depth shows structure.
+DeepView NearI(int depth, std::uint32_t width, std::uint32_t height) {
+    const std::string radius = "1e-" + std::to_string(depth);
+    const std::string re = "3e-" + std::to_string(depth + 1);
+    const std::string im = "0." + std::string(static_cast<std::size_t>(depth), '9') + "8";
+    return DeepViewAt(re, im, radius.c_str(), width, height);
+}
+
 // Beside a minibrot of period 998 in the seahorse valley: counts in the thousands, many rebases.
 DeepView Seahorse(std::uint32_t width, std::uint32_t height) {
-    FloatExp radius{};
-    FloatExpFromDecimal("1e-12", radius);
-    DeepView view{};
-    DeepViewOfCentre("-0.74364388703715887077806454349364257504760996232125506021",
-                     "0.13182590420531229282109735487476726526298859967904297493", radius, width, height, false, view);
-    return view;
+    return DeepViewAt("-0.74364388703715887077806454349364257504760996232125506021",
+                      "0.13182590420531229282109735487476726526298859967904297493", "1e-12", width, height);
 }
 
 // The tip of the antenna of that minibrot, a Misiurewicz point found by Newton's method on
 // z_2994 = z_1996 from the minibrot's nucleus: about it each period of 998 steps zooms in
 // only fourfold, so every depth takes tens of thousands of iterations.
 DeepView AntennaTip(const char* radiusText, std::uint32_t width, std::uint32_t height) {
-    FloatExp radius{};
-    FloatExpFromDecimal(radiusText, radius);
-    DeepView view{};
-    DeepViewOfCentre("-0.74364388703715967332368546296014688814887416748203257594725120199050510863271494774643490318022771987411852960021698011736648138",
-                     "0.131825904205313253839740970964723800177382090432773156953963823690434906725479319774779629607555024272903303317994823946513610127",
-                     radius, width, height, false, view);
-    return view;
+    return DeepViewAt("-0.74364388703715967332368546296014688814887416748203257594725120199050510863271494774643490318022771987411852960021698011736648138",
+                      "0.131825904205313253839740970964723800177382090432773156953963823690434906725479319774779629607555024272903303317994823946513610127",
+                      radiusText, width, height);
 }
 
 // Beside a minibrot of period 3081 and size about 1e-100 (the usual estimate 1 / |b l^2|), on the
@@ -63,13 +62,9 @@ DeepView AntennaTip(const char* radiusText, std::uint32_t width, std::uint32_t h
 // the pixels about it take some 23000 to 99000 iterations and a tenth, those in it, reach detail:
 // the kind of view deep zooms are made of.
 DeepView Minibrot3081(const char* radiusText, std::uint32_t width, std::uint32_t height) {
-    FloatExp radius{};
-    FloatExpFromDecimal(radiusText, radius);
-    DeepView view{};
-    DeepViewOfCentre("-0.74364604197215952851269368995378874178074081314115728094492915520856477935479075469363877141839916757171889768296600294171668035016",
-                     "0.13182427511442880638861703384751140834374531617550410466142695043952967556345684356408924021913116060168053174571347868001248210647",
-                     radius, width, height, false, view);
-    return view;
+    return DeepViewAt("-0.74364604197215952851269368995378874178074081314115728094492915520856477935479075469363877141839916757171889768296600294171668035016",
+                      "0.13182427511442880638861703384751140834374531617550410466142695043952967556345684356408924021913116060168053174571347868001248210647",
+                      radiusText, width, height);
 }
 
 ExplorerSettings SettingsOf(std::uint32_t width, std::uint32_t height, std::uint32_t detail) {

@@ -83,9 +83,14 @@ void StepWithDerivative(Complex& z, Complex& dz, const Complex& c, Scratch& s) {
     mpfr_add(z.im, z.im, c.im, MPFR_RNDN);
 }
 
-// Whether a Newton step is below the precision of c, so that c has settled (norm and scale are
-// scratch).
-bool StepIsBelowPrecision(const Complex& step, const Complex& c, mpfr_t norm, mpfr_t scale) {
+// One Newton step c -= f / df towards f(c) = 0; whether the step was below the precision of c, so
+// that c has settled (step, norm and scale are scratch).
+bool NewtonStep(Complex& c, const Complex& f, const Complex& df, Complex& step, Scratch& s, mpfr_t norm,
+                mpfr_t scale) {
+    Inverse(step, df, s);
+    Mul(step, step, f, s);
+    mpfr_sub(c.re, c.re, step.re, MPFR_RNDN);
+    mpfr_sub(c.im, c.im, step.im, MPFR_RNDN);
     Norm(norm, step);
     Norm(scale, c);
     mpfr_mul_2si(scale, scale, -2 * (kBits - 8), MPFR_RNDN);
@@ -134,11 +139,7 @@ bool Nucleus(Complex& c, long period) {
         for (long n = 0; n < period; ++n) {
             StepWithDerivative(z, dz, c, s);
         }
-        Inverse(step, dz, s);
-        Mul(step, step, z, s);
-        mpfr_sub(c.re, c.re, step.re, MPFR_RNDN);
-        mpfr_sub(c.im, c.im, step.im, MPFR_RNDN);
-        settled = StepIsBelowPrecision(step, c, norm, scale);
+        settled = NewtonStep(c, z, dz, step, s, norm, scale);
     }
     mpfr_clears(norm, scale, static_cast<mpfr_ptr>(nullptr));
     return settled;
@@ -213,11 +214,7 @@ bool AntennaTipOf(const Complex& nucleus, long period, Complex& c) {
         mpfr_sub(g.im, z.im, z2.im, MPFR_RNDN);
         mpfr_sub(dz.re, dz.re, dz2.re, MPFR_RNDN);
         mpfr_sub(dz.im, dz.im, dz2.im, MPFR_RNDN);
-        Inverse(step, dz, s);
-        Mul(step, step, g, s);
-        mpfr_sub(c.re, c.re, step.re, MPFR_RNDN);
-        mpfr_sub(c.im, c.im, step.im, MPFR_RNDN);
-        settled = StepIsBelowPrecision(step, c, norm, scale);
+        settled = NewtonStep(c, g, dz, step, s, norm, scale);
     }
     mpfr_clears(norm, scale, static_cast<mpfr_ptr>(nullptr));
     return settled;
