@@ -8,6 +8,7 @@
 # SCALE (default 2) multiplies the views' sizes, so that the program's start counts for little;
 # FORMAT (png or bmp, default png) picks the file.
 set -euo pipefail
+export LC_NUMERIC=C
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 renderer=${1:-$here/build/native/bin/quorrals-render}
@@ -28,14 +29,18 @@ declare -A views=(
   [julia]="--julia --constant -0.8,0.156 --view -1.5,1.5,-1,1 --size $((600 * scale))x$((400 * scale)) --detail 500"
 )
 
-# seconds RENDERER KERNEL ARGS...: one run's wall time.
+# The script stays on one processor, and so does every renderer it starts.
+taskset -pc "$core" $$ >/dev/null
+
+# seconds RENDERER KERNEL ARGS...: one run's wall time, read from the shell's own clock: a clock
+# program run before and after would add its own start, about 2 ms, to every run.
 seconds() {
   local program=$1 kernel=$2
   shift 2
   local start end
-  start=$(date +%s.%N)
-  taskset -c "$core" "$program" --threads 1 --kernel "$kernel" "$@" -o "$work/picture.$format" >/dev/null
-  end=$(date +%s.%N)
+  start=$EPOCHREALTIME
+  "$program" --threads 1 --kernel "$kernel" "$@" -o "$work/picture.$format" >/dev/null
+  end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
 least() { sort -g | head -n 1; }

@@ -10,6 +10,7 @@
 # The pictures go to FOLDER, by default a folder in /dev/shm, so that the disk's own flush (the
 # renderer syncs each file before renaming it) does not hide the renderer's time.
 set -euo pipefail
+export LC_NUMERIC=C
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 renderers=("${1:-$here/build/native/bin/quorrals-render}")
@@ -32,17 +33,30 @@ one_core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 speed_view=(--size 4000x2667)
 memory_view=(--size 12000x8000)
 
-# run FILE COMMAND...: appends "SECONDS PEAK_KB" of one run to FILE; ends the script when it fails.
-run() {
+# timed FILE COMMAND...: appends the seconds of one run to FILE, read from the shell's own clock
+# (a clock program run before and after would add its own start, about 2 ms, to every run); ends
+# the script when the run fails.
+timed() {
   local file=$1 start end
   shift
-  start=$(date +%s%N)
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$work/err.txt" || {
+    echo "failed: $* ($(cat "$work/err.txt"))" >&2
+    exit 1
+  }
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >>"$file"
+}
+
+# peak FILE COMMAND...: appends the peak resident kilobytes of one run to FILE (GNU time).
+peak() {
+  local file=$1
+  shift
   "$timer" -f '%M' -o "$work/memory.txt" "$@" >/dev/null 2>"$work/err.txt" || {
     echo "failed: $* ($(cat "$work/err.txt"))" >&2
     exit 1
   }
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000000 )) $(cat "$work/memory.txt")" | awk '{ printf "%.3f %s\n", $1 / 1000, $2 }' >>"$file"
+  cat "$work/memory.txt" >>"$file"
 }
 
 # least_and_median FILE COLUMN: "LEAST MEDIAN" of that column.
@@ -61,19 +75,19 @@ for index in "${!renderers[@]}"; do
   for format in png bmp; do
     : >"$work/one" && : >"$work/many" && : >"$work/memory"
     for _ in $(seq 1 "$repeats"); do
-      run "$work/one" taskset -c "$one_core" "$renderer" "${speed_view[@]}" --threads 1 -o "$work/speed.$format"
-      run "$work/many" "$renderer" "${speed_view[@]}" --threads "$threads" -o "$work/speed.$format"
+      timed "$work/one" taskset -c "$one_core" "$renderer" "${speed_view[@]}" --threads 1 -o "$work/speed.$format"
+      timed "$work/many" "$renderer" "${speed_view[@]}" --threads "$threads" -o "$work/speed.$format"
     done
     for _ in $(seq 1 "$repeats"); do
-      run "$work/memory" "$renderer" "${memory_view[@]}" --threads "$threads" -o "$work/memory.$format"
+      peak "$work/memory" "$renderer" "${memory_view[@]}" --threads "$threads" -o "$work/memory.$format"
     done
     read -r one_least one_median < <(least_and_median "$work/one" 1)
     read -r many_least many_median < <(least_and_median "$work/many" 1)
-    read -r _ peak < <(least_and_median "$work/memory" 2)
+    read -r _ peak_kb < <(least_and_median "$work/memory" 1)
     ratios=$(awk -v a="$one_least" -v b="$many_least" -v c="$one_median" -v d="$many_median" \
       'BEGIN { printf "%.1fx %.1fx", (b > 0 ? a / b : 0), (d > 0 ? c / d : 0) }')
     printf '%-9s %-7s %7ss %7ss %7ss %7ss %13s %12s MiB\n' "${names[$index]}" "$format" "$one_least" "$one_median" \
-      "$many_least" "$many_median" "$ratios" "$((peak / 1024))"
+      "$many_least" "$many_median" "$ratios" "$((peak_kb / 1024))"
     rm -f "$work"/*."$format"
   done
 done
