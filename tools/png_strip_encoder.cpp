@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kFilterTypes = 5;
 constexpr std::size_t kPixelBytes = 3;
 // Sync-flush marker and the bits of a last block beyond what deflateBound counts, with room to spare.
 constexpr std::size_t kFlushSlack = 64;
@@ -41,14 +40,12 @@ constexpr std::size_t kLineBytes = 64;
 // Each piece starts on its own cache line.
 constexpr std::size_t RoundUpToLine(std::size_t bytes) { return (bytes + kLineBytes - 1) / kLineBytes * kLineBytes; }
 
-// The cost of a filtered byte: its absolute value when read as signed (128 counts as 128).
-inline std::uint32_t ByteCost(std::uint8_t value) {
-    return std::min(value, static_cast<std::uint8_t>(-value));
-}
+constexpr std::uint8_t kFilterSub = 1;
+constexpr std::uint8_t kFilterPaeth = 4;
 
-// The Paeth predictor without branches, so that loops over it vectorise: whichever of left, above
-// and above-left is nearest to left + above - aboveLeft, ties going in that order. The distance of
-// that estimate to left is |above - aboveLeft|, to above |left - aboveLeft|, and to above-left
+// The Paeth predictor without branches: whichever of left, above and above-left is nearest to
+// left + above - aboveLeft, ties going in that order. The distance of that estimate to left is
+// |above - aboveLeft|, to above |left - aboveLeft|, and to above-left
 // |(left - aboveLeft) + (above - aboveLeft)|.
 inline std::uint8_t Paeth(std::uint8_t left, std::uint8_t above, std::uint8_t aboveLeft) {
     const int toLeft = std::abs(int{above} - aboveLeft);
@@ -58,160 +55,55 @@ inline std::uint8_t Paeth(std::uint8_t left, std::uint8_t above, std::uint8_t ab
     return toLeft <= toAbove && toLeft <= toAboveLeft ? left : notLeft;
 }
 
-inline std::uint8_t Average(std::uint8_t left, std::uint8_t above) {
-    return static_cast<std::uint8_t>((unsigned{left} + above) >> 1);
-}
-
-// Sums of the five filters' costs, None to Paeth.
-using FilterCosts = std::array<std::uint64_t, kFilterTypes>;
-
-// A 32-bit sum per block of this many bytes cannot overflow: each adds at most 128.
-constexpr std::size_t kCostBlock = std::size_t{1} << 20;
-
-// Adds the costs of every filter at bytes [from, to), all at least one pixel in, in one pass that
-// stores nothing but the sums.
-void AddCostsPlain(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
-                   FilterCosts& costs) {
-    for (std::size_t begin = from; begin < to; begin += kCostBlock) {
-        const std::size_t end = std::min(to, begin + kCostBlock);
-        std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::uint8_t x = row[i], left = row[i - kPixelBytes];
-            const std::uint8_t b = above[i], c = above[i - kPixelBytes];
-            none += ByteCost(x);
-            sub += ByteCost(static_cast<std::uint8_t>(x - left));
-            up += ByteCost(static_cast<std::uint8_t>(x - b));
-            average += ByteCost(static_cast<std::uint8_t>(x - Average(left, b)));
-            paeth += ByteCost(static_cast<std::uint8_t>(x - Paeth(left, b, c)));
-        }
-        costs[0] += none;
-        costs[1] += sub;
-        costs[2] += up;
-        costs[3] += average;
-        costs[4] += paeth;
-    }
-}
-
-// The bytes of a row, past its first pixel, whose costs choose its filter: kSampleBytes of every
-// kSampleStride.
-constexpr std::size_t kSampleBytes = 16;
-constexpr std::size_t kSampleStride = 64;
-
 #if QUORRALS_PNG_SSE2
-// Sixteen bytes at a time: costs summed by psadbw into 64-bit lanes, Paeth's distances taken on
-// 16-bit lanes, the plain loop for the bytes left over.
-class SseCosts {
-public:
-    void Add(const std::uint8_t* row, const std::uint8_t* above, std::size_t i) {
-        const __m128i x = Load(row + i), a = Load(row + i - kPixelBytes);
-        const __m128i b = Load(above + i), c = Load(above + i - kPixelBytes);
-        Count(0, x);
-        Count(1, _mm_sub_epi8(x, a));
-        Count(2, _mm_sub_epi8(x, b));
-        // pavgb rounds up; the floor is one less where the sum is odd.
-        const __m128i floorAverage = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-        Count(3, _mm_sub_epi8(x, floorAverage));
-        Count(4, _mm_sub_epi8(x, PaethOf(a, b, c)));
-    }
-    void AddTo(FilterCosts& costs) const {
-        for (int type = 0; type < kFilterTypes; ++type) {
-            alignas(16) std::uint64_t lanes[2];
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[type]);
-            costs[type] += lanes[0] + lanes[1];
-        }
-    }
+__m128i Load16(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-private:
-    static __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-    void Count(int type, __m128i filtered) {
-        const __m128i cost = _mm_min_epu8(filtered, _mm_sub_epi8(_mm_setzero_si128(), filtered));
-        sums[type] = _mm_add_epi64(sums[type], _mm_sad_epu8(cost, _mm_setzero_si128()));
-    }
-    static __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
-    // Masks, one 16-bit lane a byte, of where left wins and of where above beats above-left.
-    static void PaethMasks(__m128i a, __m128i b, __m128i c, __m128i& takeLeft, __m128i& takeAbove) {
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-        const __m128i toLeft = Abs16(bc), toAbove = Abs16(ac), toAboveLeft = Abs16(_mm_add_epi16(bc, ac));
-        takeLeft = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(toLeft, toAbove), _mm_cmpgt_epi16(toLeft, toAboveLeft)),
-                                    _mm_set1_epi16(-1));
-        takeAbove = _mm_andnot_si128(_mm_cmpgt_epi16(toAbove, toAboveLeft), _mm_set1_epi16(-1));
-    }
-    static __m128i PaethOf(__m128i a, __m128i b, __m128i c) {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i leftLow, aboveLow, leftHigh, aboveHigh;
-        PaethMasks(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero), leftLow, aboveLow);
-        PaethMasks(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero), leftHigh, aboveHigh);
-        const __m128i takeLeft = _mm_packs_epi16(leftLow, leftHigh);
-        const __m128i takeAbove = _mm_packs_epi16(aboveLow, aboveHigh);
-        const __m128i notLeft = _mm_or_si128(_mm_and_si128(takeAbove, b), _mm_andnot_si128(takeAbove, c));
-        return _mm_or_si128(_mm_and_si128(takeLeft, a), _mm_andnot_si128(takeLeft, notLeft));
-    }
-    __m128i sums[kFilterTypes] = {};
-};
+__m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 
+// Paeth's choice on 16-bit lanes, one a byte: masks of where left wins, and of where above beats
+// above-left.
+void PaethMasks(__m128i a, __m128i b, __m128i c, __m128i& takeLeft, __m128i& takeAbove) {
+    const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+    const __m128i toLeft = Abs16(bc), toAbove = Abs16(ac), toAboveLeft = Abs16(_mm_add_epi16(bc, ac));
+    takeLeft = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(toLeft, toAbove), _mm_cmpgt_epi16(toLeft, toAboveLeft)),
+                                _mm_set1_epi16(-1));
+    takeAbove = _mm_andnot_si128(_mm_cmpgt_epi16(toAbove, toAboveLeft), _mm_set1_epi16(-1));
+}
+
+// Sixteen predictions at once from left a, above b and above-left c.
+__m128i PaethOf(__m128i a, __m128i b, __m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i leftLow, aboveLow, leftHigh, aboveHigh;
+    PaethMasks(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero), leftLow, aboveLow);
+    PaethMasks(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero), leftHigh, aboveHigh);
+    const __m128i takeLeft = _mm_packs_epi16(leftLow, leftHigh);
+    const __m128i takeAbove = _mm_packs_epi16(aboveLow, aboveHigh);
+    const __m128i notLeft = _mm_or_si128(_mm_and_si128(takeAbove, b), _mm_andnot_si128(takeAbove, c));
+    return _mm_or_si128(_mm_and_si128(takeLeft, a), _mm_andnot_si128(takeLeft, notLeft));
+}
 #endif
 
-// Adds the costs of every filter over a sample of bytes [from, to): the first kSampleBytes of
-// every kSampleStride, the last piece cut short at `to`. Along a row the filters fare alike, so
-// that a quarter of it picks almost always as well as the whole at a quarter of the work.
-void AddSampledCosts(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
-                     FilterCosts& costs) {
+// The row filtered with Paeth. The first pixel has nothing to its left or above-left, so Paeth
+// takes the byte above there.
+void WritePaeth(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* target) {
+    std::size_t i = 0;
+    for (; i < kPixelBytes && i < size; ++i) target[i] = static_cast<std::uint8_t>(row[i] - above[i]);
 #if QUORRALS_PNG_SSE2
-    static_assert(kSampleBytes == 16);
-    SseCosts sse;
-    std::size_t i = from;
-    for (; i + kSampleBytes <= to; i += kSampleStride) sse.Add(row, above, i);
-    sse.AddTo(costs);
-    if (i < to) AddCostsPlain(row, above, i, to, costs);
-#else
-    for (std::size_t i = from; i < to; i += kSampleStride) {
-        AddCostsPlain(row, above, i, std::min(to, i + kSampleBytes), costs);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i prediction = PaethOf(Load16(row + i - kPixelBytes), Load16(above + i), Load16(above + i - kPixelBytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_sub_epi8(Load16(row + i), prediction));
     }
 #endif
-}
-
-// The same for a row with nothing above it, where only None and Sub are candidates.
-void AddCostsWithoutAbove(const std::uint8_t* row, std::size_t from, std::size_t to, FilterCosts& costs) {
-    for (std::size_t begin = from; begin < to; begin += kCostBlock) {
-        const std::size_t end = std::min(to, begin + kCostBlock);
-        std::uint32_t none = 0, sub = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            none += ByteCost(row[i]);
-            sub += ByteCost(static_cast<std::uint8_t>(row[i] - row[i - kPixelBytes]));
-        }
-        costs[0] += none;
-        costs[1] += sub;
+    for (; i < size; ++i) {
+        target[i] = static_cast<std::uint8_t>(row[i] - Paeth(row[i - kPixelBytes], above[i], above[i - kPixelBytes]));
     }
 }
 
-// Writes the row filtered with the predictor; one loop per filter type so that no byte pays for
-// the choice. The first pixel has nothing to its left.
-template <typename Predictor>
-void WriteFiltered(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* target,
-                   Predictor predict) {
+// The row filtered with Sub: the first pixel as it is.
+void WriteSub(const std::uint8_t* row, std::size_t size, std::uint8_t* target) {
     const std::size_t first = std::min(size, kPixelBytes);
-    for (std::size_t i = 0; i < first; ++i) target[i] = static_cast<std::uint8_t>(row[i] - predict(0, above[i], 0));
-    for (std::size_t i = first; i < size; ++i) {
-        target[i] = static_cast<std::uint8_t>(row[i] - predict(row[i - kPixelBytes], above[i], above[i - kPixelBytes]));
-    }
-}
-
-void WriteFilterType(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                     std::uint8_t* target) {
-    using Byte = std::uint8_t;
-    switch (type) {
-        case 0:
-            std::copy(row, row + size, target);
-            return;
-        case 1:
-            return WriteFiltered(row, above, size, target, [](Byte left, Byte, Byte) { return left; });
-        case 2:
-            return WriteFiltered(row, above, size, target, [](Byte, Byte up, Byte) { return up; });
-        case 3:
-            return WriteFiltered(row, above, size, target, [](Byte left, Byte up, Byte) { return Average(left, up); });
-        default:
-            return WriteFiltered(row, above, size, target, Paeth);
-    }
+    std::copy(row, row + first, target);
+    for (std::size_t i = first; i < size; ++i) target[i] = static_cast<std::uint8_t>(row[i] - row[i - kPixelBytes]);
 }
 
 // The memory order R, G, B of a word 0x00RRGGBB, in the low three bytes of a native value.
@@ -450,36 +342,15 @@ std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t row
 }
 
 void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
-    const bool hasRowAbove = rowsInSegment > 0;
     std::swap(rgb, rgbAbove);
-    std::uint8_t* row = rgb;
-    WordsToRgb(words, width, row);
-    if (!hasRowAbove) std::fill(rgbAbove, rgbAbove + rowBytes, std::uint8_t{0});
-    const std::uint8_t* above = rgbAbove;
-
-    // The first pixel predicts from zero on its left and above-left: Sub is None there, Average
-    // halves the byte above, Paeth takes the byte above.
-    FilterCosts costs{};
-    const std::size_t first = std::min(rowBytes, kPixelBytes);
-    for (std::size_t i = 0; i < first; ++i) {
-        costs[0] += ByteCost(row[i]);
-        costs[1] += ByteCost(row[i]);
-        costs[2] += ByteCost(static_cast<std::uint8_t>(row[i] - above[i]));
-        costs[3] += ByteCost(static_cast<std::uint8_t>(row[i] - (above[i] >> 1)));
-        costs[4] += ByteCost(static_cast<std::uint8_t>(row[i] - above[i]));
-    }
-    if (hasRowAbove) {
-        AddSampledCosts(row, above, first, rowBytes, costs);
+    WordsToRgb(words, width, rgb);
+    if (rowsInSegment > 0) {
+        target[0] = kFilterPaeth;
+        WritePaeth(rgb, rgbAbove, rowBytes, target + 1);
     } else {
-        AddCostsWithoutAbove(row, first, rowBytes, costs);
+        target[0] = kFilterSub;
+        WriteSub(rgb, rowBytes, target + 1);
     }
-    const int types = hasRowAbove ? kFilterTypes : 2;
-    int best = 0;
-    for (int type = 1; type < types; ++type) {
-        if (costs[type] < costs[best]) best = type;
-    }
-    target[0] = static_cast<std::uint8_t>(best);
-    WriteFilterType(best, row, above, rowBytes, target + 1);
 }
 
 bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {

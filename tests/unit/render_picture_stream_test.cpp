@@ -84,16 +84,12 @@ TEST(PictureStream, PngHoldsTheProducersWordsTopRowFirstForEveryThreadCount) {
             }
         }
         EXPECT_EQ(mismatches, 0u) << what;
-        // The first row of a strip has no row above it to predict from.
+        // The first row of a strip has no row above it to predict from: Sub there, Paeth elsewhere.
         const std::uint32_t stripRows = StripRows(shape);
-        for (std::uint32_t r = 0; r < shape.height; r += stripRows) EXPECT_LE(png.filterTypes[r], 1) << what;
+        for (std::uint32_t r = 0; r < shape.height; ++r) {
+            EXPECT_EQ(png.filterTypes[r], r % stripRows == 0 ? 1 : 4) << what << ", row " << r;
+        }
         EXPECT_EQ(Stream(shape, 7), file) << what << ": the file depends on the thread count";
-    }
-    // The choice follows the rows: rows that repeat the one above, gradients and noise take other
-    // types than the first row's None and Sub.
-    const DecodedPng png = DecodePng(Stream({PictureFormat::Png, 700, 300}, 4));
-    for (std::uint8_t type : {0, 1, 2, 4}) {
-        EXPECT_NE(std::count(png.filterTypes.begin(), png.filterTypes.end(), type), 0) << int{type};
     }
 }
 

@@ -14,27 +14,34 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Words = std::vector<std::uint32_t>;
 
-// The filters written out one candidate at a time, as the format defines them.
-int ReferencePaeth(int a, int b, int c) {
+// The filters written out as the format defines them. Paeth's choices are counted, a for left,
+// b for above, c for above-left.
+struct PaethChoices {
+    std::array<int, 3> taken{};
+};
+
+int ReferencePaeth(int a, int b, int c, PaethChoices& choices) {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    if (pb <= pc) return b;
-    return c;
+    const int choice = pa <= pb && pa <= pc ? 0 : (pb <= pc ? 1 : 2);
+    ++choices.taken[choice];
+    return choice == 0 ? a : (choice == 1 ? b : c);
 }
 
-Bytes ReferenceCandidate(int type, const Bytes& row, const Bytes& above) {
+constexpr std::uint8_t kSub = 1, kPaeth = 4;
+
+Bytes ReferenceFilter(std::uint8_t type, const Bytes& row, const Bytes& above, PaethChoices& choices) {
     Bytes out(row.size());
     for (std::size_t i = 0; i < row.size(); ++i) {
         const int a = i >= 3 ? row[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
-        const int predictions[] = {0, a, b, (a + b) / 2, ReferencePaeth(a, b, c)};
-        out[i] = static_cast<std::uint8_t>(row[i] - predictions[type]);
+        out[i] = static_cast<std::uint8_t>(row[i] - (type == kSub ? a : ReferencePaeth(a, b, c, choices)));
     }
     return out;
 }
 
-// The filter type byte and the filtered bytes of each row of one strip.
-Bytes ReferenceStrip(const std::vector<Words>& rows) {
+// The filter type byte and the filtered bytes of each row of one strip: Sub for its first row,
+// whose row above belongs to another strip, Paeth for the others.
+Bytes ReferenceStrip(const std::vector<Words>& rows, PaethChoices& choices) {
     Bytes result;
     Bytes above;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -42,26 +49,10 @@ Bytes ReferenceStrip(const std::vector<Words>& rows) {
         for (std::uint32_t w : rows[r]) {
             row.insert(row.end(), {std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w)});
         }
-        if (r == 0) above.assign(row.size(), 0);
-        int best = 0;
-        long bestCost = -1;
-        Bytes chosen;
-        for (int type = 0; type < (r == 0 ? 2 : 5); ++type) {
-            const Bytes candidate = ReferenceCandidate(type, row, above);
-            // Past the first pixel, a row with a row above counts 16 bytes of every 64.
-            long cost = 0;
-            for (std::size_t i = 0; i < candidate.size(); ++i) {
-                if (r > 0 && i >= 3 && (i - 3) % 64 >= 16) continue;
-                cost += std::abs(int{static_cast<std::int8_t>(candidate[i])});
-            }
-            if (bestCost < 0 || cost < bestCost) {
-                best = type;
-                bestCost = cost;
-                chosen = candidate;
-            }
-        }
-        result.push_back(static_cast<std::uint8_t>(best));
-        result.insert(result.end(), chosen.begin(), chosen.end());
+        const std::uint8_t type = r == 0 ? kSub : kPaeth;
+        const Bytes filtered = ReferenceFilter(type, row, r == 0 ? row : above, choices);
+        result.push_back(type);
+        result.insert(result.end(), filtered.begin(), filtered.end());
         above = row;
     }
     return result;
@@ -94,7 +85,7 @@ Bytes EncodeStrip(PngStripEncoder& encoder, const std::vector<Words>& rows) {
     return filtered;
 }
 
-// Rows whose bytes come from a few values, so that filter costs and Paeth's distances tie often.
+// Rows whose bytes come from a few values, so that Paeth's distances tie often.
 std::vector<Words> RowsFrom(const std::vector<std::uint8_t>& values, std::uint32_t width, std::size_t count,
                             unsigned seed) {
     std::mt19937 random(seed);
@@ -106,7 +97,7 @@ std::vector<Words> RowsFrom(const std::vector<std::uint8_t>& values, std::uint32
     return rows;
 }
 
-// Adds a smooth ramp to every byte, which Paeth and Average predict better than the others.
+// Adds a smooth ramp to every byte, along which Paeth takes above-left as well.
 std::vector<Words> Ramp(std::vector<Words> rows, int step) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t k = 0; k < rows[r].size(); ++k) {
@@ -120,7 +111,7 @@ std::vector<Words> Ramp(std::vector<Words> rows, int step) {
     return rows;
 }
 
-TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
+TEST(PngFilter, BytesMatchTheFiltersAppliedByteByByte) {
     const std::vector<std::uint8_t> nearEdges = {0, 1, 2, 126, 127, 128, 129, 130, 253, 254, 255};
     const std::vector<std::uint8_t> twoValues = {0, 255};
     const std::vector<std::uint8_t> close = {100, 101, 102};
@@ -129,8 +120,8 @@ TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
         std::vector<Words> rows;
     };
     std::vector<Case> cases = {
-        {"all zero: every cost ties at 0", std::vector<Words>(3, Words(7, 0))},
-        {"one colour: Sub, Up, Paeth tie", std::vector<Words>(3, Words(9, 0x808080))},
+        {"all zero: Paeth's distances all tie", std::vector<Words>(3, Words(7, 0))},
+        {"one colour", std::vector<Words>(3, Words(9, 0x808080))},
         {"alternating 0/255 columns", {Words{0, 0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF}, Words{0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}}},
     };
     for (std::uint32_t width : {1u, 2u, 3u, 5u, 6u, 7u, 11u, 16u, 24u, 37u, 150u}) {
@@ -146,12 +137,12 @@ TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
     // window over between them.
     cases.push_back({"two rows to a window", RowsFrom(close, 9000, 7, 50)});
     cases.push_back({"rows wider than a window", Ramp(RowsFrom(nearEdges, 30000, 4, 51), 2)});
-    std::array<int, 5> chosen{};
+    PaethChoices choices;
     for (const Case& c : cases) {
         const std::uint32_t width = static_cast<std::uint32_t>(c.rows[0].size());
         PngStripEncoder encoder;
         ASSERT_TRUE(encoder.Prepare(width));
-        const Bytes expected = ReferenceStrip(c.rows);
+        const Bytes expected = ReferenceStrip(c.rows, choices);
         // Twice, so that the second strip shows that nothing of the first is taken as its row above.
         for (int pass = 0; pass < 2; ++pass) {
             const Bytes actual = EncodeStrip(encoder, c.rows);
@@ -161,12 +152,11 @@ TEST(PngFilter, ChoiceAndBytesMatchTheFiltersAppliedOneByOne) {
                 const Bytes want(expected.begin() + r * stride, expected.begin() + (r + 1) * stride);
                 const Bytes got(actual.begin() + r * stride, actual.begin() + (r + 1) * stride);
                 ASSERT_EQ(got, want) << c.name << ", width " << width << ", row " << r << ", pass " << pass;
-                if (pass == 0) ++chosen[want[0]];
             }
         }
     }
-    // The fixture only proves something if every filter type wins somewhere.
-    for (int type = 0; type < 5; ++type) EXPECT_GT(chosen[type], 0) << "type " << type << " never chosen";
+    // The fixture only proves something if Paeth takes each of its three bytes somewhere.
+    for (int choice = 0; choice < 3; ++choice) EXPECT_GT(choices.taken[choice], 0) << "choice " << choice << " never taken";
 }
 
 }  // namespace
