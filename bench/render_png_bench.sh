@@ -66,6 +66,38 @@ least_and_median() {
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# processors: the processors this script may run on, one a line.
+processors() {
+  taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- '{ last = NF > 1 ? $2 : $1; for (p = $1; p <= last; ++p) print p }'
+}
+
+# capacity RENDERER ALONE: THREADS one-thread PNG renders of the speed picture started together,
+# each on a processor of its own, against ALONE seconds for one by itself. The sum over them of
+# ALONE / their time is how many processors' worth of work the machine does with every one busy
+# (shared caches, memory and clock, and on a virtual machine the host's other guests): the most
+# the many-thread render can gain. Prints that sum for each of REPEATS rounds, and their median.
+capacity() {
+  local renderer=$1 alone=$2 round p
+  : >"$work/capacity"
+  for round in $(seq 1 "$repeats"); do
+    for p in $(processors | head -n "$threads"); do
+      (
+        start=$EPOCHREALTIME
+        taskset -c "$p" "$renderer" "${speed_view[@]}" --threads 1 -o "$work/capacity-$p.png" >/dev/null 2>&1
+        end=$EPOCHREALTIME
+        awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >"$work/capacity-$p.time"
+      ) &
+    done
+    wait
+    cat "$work"/capacity-*.time | awk -v alone="$alone" '{ sum += alone / $1 } END { printf "%.2f\n", sum }' >>"$work/capacity"
+    rm -f "$work"/capacity-*
+  done
+  sort -n "$work/capacity" | awk -v n="$threads" -v alone="$alone" '{ v[NR] = $1 }
+    END { printf "capacity: %d one-thread renders at once, against %.3f s alone: each round the work of", n, alone
+          for (i = 1; i <= NR; ++i) printf " %.1f", v[i]
+          printf " processors alone (median %.1f), the most %d threads can gain\n", v[int((NR + 1) / 2)], n }'
+}
+
 printf '%-9s %-7s %17s %17s %13s %16s\n' renderer format "1 thread" "$threads threads" ratio "peak 12000x8000"
 printf '%-9s %-7s %17s %17s %13s %16s\n' "" "" "least  median" "least  median" "least median" "median"
 load_before=$(load)
@@ -82,6 +114,7 @@ for index in "${!renderers[@]}"; do
       peak "$work/memory" "$renderer" "${memory_view[@]}" --threads "$threads" -o "$work/memory.$format"
     done
     read -r one_least one_median < <(least_and_median "$work/one" 1)
+    [ "$index" = 0 ] && [ "$format" = png ] && png_alone=$one_median
     read -r many_least many_median < <(least_and_median "$work/many" 1)
     read -r _ peak_kb < <(least_and_median "$work/memory" 1)
     ratios=$(awk -v a="$one_least" -v b="$many_least" -v c="$one_median" -v d="$many_median" \
@@ -91,6 +124,7 @@ for index in "${!renderers[@]}"; do
     rm -f "$work"/*."$format"
   done
 done
+capacity "${renderers[0]}" "$png_alone"
 echo "($repeats runs each, one thread and $threads threads alternating; default view; 4000x2667 for the times," \
   "12000x8000 for the memory; $(nproc) processors; load average $load_before before, $(load) after;" \
   "files in $parent)"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -18,15 +19,31 @@ namespace {
 constexpr int kCreateAttempts = 8;
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// What the signal handler may read: a name in a static buffer, armed while the file exists.
+// What the signal handler may read, on whichever thread the signal finds: a name in a static
+// buffer, armed while the file exists.
 char interruptedTemporary[8192];
-volatile sig_atomic_t temporaryArmed = 0;
+std::atomic<int> temporaryArmed{0};
+// Set while a temporary file is created: the file may exist before its name is armed, so a signal
+// that comes then is held here, beside the flag, for Create to act on once the name is armed.
+constexpr int kCreating = 0x10000;
+std::atomic<int> creation{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
 extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
-    if (temporaryArmed) unlink(interruptedTemporary);
+    int expected = kCreating;
+    if (creation.compare_exchange_strong(expected, kCreating | signalNumber)) return;
+    if (temporaryArmed.load() != 0) unlink(interruptedTemporary);
     // The handler was installed with SA_RESETHAND: the signal, raised again, ends the program as
     // it would have without us once the handler returns.
     raise(signalNumber);
+}
+
+// Ends the program for a signal held while the file was created, as the handler would have.
+void EndIfInterruptedWhileCreating() {
+    const int held = creation.exchange(0) & ~kCreating;
+    if (held == 0) return;
+    if (temporaryArmed.load() != 0) unlink(interruptedTemporary);
+    raise(held);
 }
 
 void InstallInterruptHandlers() {
@@ -49,7 +66,7 @@ void InstallInterruptHandlers() {
 void ArmTemporary(const std::string& name) {
     if (name.size() >= sizeof interruptedTemporary) return;
     std::memcpy(interruptedTemporary, name.c_str(), name.size() + 1);
-    temporaryArmed = 1;
+    temporaryArmed.store(1);
 }
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
@@ -68,9 +85,10 @@ ReplacingFile::ReplacingFile() : platform(std::make_unique<Platform>()) {}
 
 ReplacingFile::~ReplacingFile() {
     if (platform->descriptor >= 0) close(platform->descriptor);
+    // Removed before the name is disarmed: a signal in between removes nothing that exists.
     if (!platform->temporary.empty() && !platform->committed) {
-        temporaryArmed = 0;
         unlink(platform->temporary.c_str());
+        temporaryArmed.store(0);
     }
 }
 
@@ -81,6 +99,7 @@ std::string ReplacingFile::Create(const std::string& path) {
     std::random_device random;
     std::uniform_int_distribution<std::uint32_t> digits;
     int error = EEXIST;
+    creation.store(kCreating);
     for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
         const std::string name = TemporaryNameFor(path, digits(random), "/");
         p.descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -91,6 +110,7 @@ std::string ReplacingFile::Create(const std::string& path) {
         }
         error = errno;
     }
+    EndIfInterruptedWhileCreating();
     if (p.descriptor < 0) return "cannot write '" + path + "': " + ErrorText(error);
     // The new file keeps what the user set on the one it replaces. Only root may give a file to
     // another owner, so a refused owner is no failure; the bits come after it, since a change of
@@ -136,6 +156,6 @@ std::string ReplacingFile::Commit() {
         return "cannot replace '" + p.path + "': " + ErrorText(errno);
     }
     p.committed = true;
-    temporaryArmed = 0;
+    temporaryArmed.store(0);
     return "";
 }

@@ -40,8 +40,8 @@ void InstallInterruptHandler() {
     SetConsoleCtrlHandler(RemoveTemporaryAndEnd, TRUE);
 }
 
+// temporaryMutex held.
 void ArmTemporary(const std::wstring& name) {
-    std::lock_guard<std::mutex> lock(temporaryMutex);
     if (name.size() >= std::size(interruptedTemporary)) return;
     std::wmemcpy(interruptedTemporary, name.c_str(), name.size() + 1);
     temporaryArmed = true;
@@ -79,6 +79,9 @@ std::string ReplacingFile::Create(const std::string& path) {
     std::random_device random;
     std::uniform_int_distribution<std::uint32_t> digits;
     DWORD error = ERROR_FILE_EXISTS;
+    // Held from before the file exists until its name is armed, so that Ctrl+C in between waits
+    // for the name and removes the file.
+    std::lock_guard<std::mutex> lock(temporaryMutex);
     for (int attempt = 0; attempt < kCreateAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
         const std::wstring name = WideFromUtf8(TemporaryNameFor(path, digits(random), "/\\"));
         p.file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,

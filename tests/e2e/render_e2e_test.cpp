@@ -463,9 +463,11 @@ TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
         const pid_t child = StartRender(work, {"--view", "-0.1,0.1,-0.1,0.1", "--detail", "4000000000", "--size",
                                                "2000x2000", "--threads", "2", "-o", "old.png"});
         ASSERT_GT(child, 0);
+        // The signal follows the temporary file's appearance as closely as can be: it must find the
+        // file's name known to the handler however soon it comes.
         bool started = false;
-        for (int wait = 0; wait < 500 && !started; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int wait = 0; wait < 500000 && !started; ++wait) {
+            std::this_thread::sleep_for(std::chrono::microseconds(10));
             started = FilesInWork().size() == 2;
         }
         EXPECT_TRUE(started) << "no temporary file appeared";
