@@ -257,7 +257,10 @@ struct Lanes {
     // ln(ln m). The loads and the two logarithms in separate loops let more of the logarithms'
     // long chains overlap.
     static void LogPhases(const EscapeResult* r, __m128i detail, Block& block) {
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        // In a local: the vector stores may alias the block's count, which would be read again
+        // on every pass.
+        const std::uint32_t vectors = block.vectors;
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             const std::uint32_t at = v * kL;
             Vec re, im, inRange;
             __m128i counts;
@@ -271,12 +274,12 @@ struct Lanes {
                                                   Ops::Set1(kTwoTo31)));
             block.inRange[v] = Ops::MaskBits(inRange);
         }
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             if (block.insideBits[v] == kAll) continue;
             const std::uint32_t at = v * kL;
             Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at), 0.5));
         }
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             if (block.insideBits[v] == kAll) continue;
             const std::uint32_t at = v * kL;
             Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at)));
@@ -287,11 +290,12 @@ struct Lanes {
     static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
                             std::uint32_t* words) {
         LogPhases(r, detail, block);
+        const std::uint32_t vectors = block.vectors;
         // Phase 4: the interval of the smooth value and the band at both of its ends.
         unsigned slow[kMaxVectors];
         unsigned anySlow = 0;
         const bool swap = engine == RenderEngine::OpenGL;
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             const std::uint32_t at = v * kL;
             slow[v] = 0;
             if (block.insideBits[v] == kAll) {
@@ -307,7 +311,7 @@ struct Lanes {
             block.sameBand[v] = bands.sameBand;
         }
         // Phase 5: the blends.
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             const std::uint32_t at = v * kL;
             if (block.insideBits[v] == kAll) continue;
             const Colours colours =
@@ -319,7 +323,7 @@ struct Lanes {
         }
         // The rare points the lanes cannot settle.
         if (anySlow == 0) return;
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             if (slow[v] == 0) continue;
             for (int n = 0; n < kL; ++n) {
                 if (((slow[v] >> n) & 1u) == 0) continue;
@@ -354,7 +358,8 @@ struct Lanes {
         // once every lane is treated the same.
         const __m128i never = _mm_set1_epi32(-1);
         LogPhases(r, never, block);
-        for (std::uint32_t v = 0; v < block.vectors; ++v) {
+        const std::uint32_t vectors = block.vectors;
+        for (std::uint32_t v = 0; v < vectors; ++v) {
             if (block.insideBits[v] == kAll) continue;
             const std::uint32_t at = v * kL;
             Vec lowLanes, highLanes;
