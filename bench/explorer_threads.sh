@@ -28,17 +28,8 @@ fi
 
 processors=$(nproc)
 
-# idlest_core: the core that was idle the longest over the last 0.3 s, for the one-thread run:
-# on a shared machine a fixed core may be another program's.
-idlest_core() {
-  local before after
-  before=$(grep -E '^cpu[0-9]' /proc/stat)
-  sleep 0.3
-  after=$(grep -E '^cpu[0-9]' /proc/stat)
-  paste <(echo "$before") <(echo "$after") \
-    | awk '{ n = NF / 2; idle = $(n + 5) - $5; if (idle > best || best == "") { best = idle; core = substr($1, 4) } }
-           END { print core }'
-}
+# shellcheck source=bench/processors.sh
+source "$here/processors.sh"
 echo "processors: $processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # median_of FILE COLUMN, least_of FILE COLUMN: the middle one and the smallest of the values in

@@ -66,10 +66,8 @@ least_and_median() {
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# processors: the processors this script may run on, one a line.
-processors() {
-  taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- '{ last = NF > 1 ? $2 : $1; for (p = $1; p <= last; ++p) print p }'
-}
+# shellcheck source=bench/processors.sh
+source "$here/bench/processors.sh"
 
 # capacity RENDERER ALONE: THREADS one-thread PNG renders of the speed picture started together,
 # each on a processor of its own, against ALONE seconds for one by itself. The sum over them of
