@@ -432,6 +432,37 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                                              : lanes.template StepAll<false, false>(row, savedRe, savedIm, keep);
                 ++step;
             } while (finished == 0 && step != nextEvent);
+            // The common event: one lane escaped on a step with neither comparison nor deadline
+            // (so before its own deadline, and the event has no other cause). It needs none of the
+            // general bookkeeping below.
+            if (((finished & (finished - 1)) == 0) & (step != nextDeadline) & !checked(step)) {
+                const int n = LowestBit(finished);
+                const int v = n / kL;
+                double re[kN], im[kN];
+                QUORRALS_UNROLL
+                for (int w = 0; w < kVectors; ++w) {
+                    Ops::Store(re + w * kL, lanes.re[w]);
+                    Ops::Store(im + w * kL, lanes.im[w]);
+                }
+                out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(step - laneStart[n]), re[n], im[n]};
+                const std::uint32_t item = next++;
+                lanes.Take(n, list, item);
+                laneItem[n] = item;
+                const bool heldDeadline = laneEnd[n] == nextDeadline;
+                laneStart[n] = step - stepsDone;
+                laneEnd[n] = laneStart[n] + detail;
+                laneRefresh[n] = step + kFirstSaveAfter;
+                // The new pixel must never match the old one's saved state: one whole vector again.
+                double* saved = savedRe + v * kL;
+                Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), Ops::LanesOf(1u << (n % kL))));
+                // The new lane's deadline is the latest of all, and its first save is due before
+                // the refresh gap ends, so the next refresh event is at the gap's end.
+                if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
+                if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, live);
+                const std::uint64_t refreshEvent = refreshStep(step + kRefreshGap);
+                nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
+                continue;
+            }
         } else {
             do {
                 finished = checked(step + 1) ? lanes.template StepAll<true, true>(row, savedRe, savedIm, keep)
