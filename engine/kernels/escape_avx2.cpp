@@ -44,6 +44,16 @@ struct Avx2Ops {
     static unsigned Bits(Vec m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
     static Vec Blend(Vec a, Vec b, Vec m) { return _mm256_blendv_pd(a, b, m); }
     static Vec LanesOf(unsigned bits) { return _mm256_load_pd(kLaneMasks.masks[bits]); }
+    // A word of lane bits in every lane, and from it the mask of lanes first .. first + 3: a
+    // comparison with a constant rather than a table load, sooner ready for the blends that wait
+    // for it.
+    using Spread = __m256i;
+    static Spread SpreadBits(std::uint32_t bits) { return _mm256_set1_epi64x(bits); }
+    static Vec LanesOf(Spread bits, int first) {
+        const __m256i lane = _mm256_set_epi64x(std::int64_t{1} << (first + 3), std::int64_t{1} << (first + 2),
+                                               std::int64_t{1} << (first + 1), std::int64_t{1} << first);
+        return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(bits, lane), lane));
+    }
 };
 
 // Three vectors of four lanes: enough independent steps to cover one step's latency, and few

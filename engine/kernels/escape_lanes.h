@@ -266,9 +266,10 @@ struct Lanes {
         const Vec newIm = Ops::Set1(list.im[item]);
         const Vec newD = Ops::Set1(list.d[item]);
         const Vec newCr = Ops::Set1(list.cRe[item]);
+        const typename Ops::Spread lane = Ops::SpreadBits(1u << n);
         QUORRALS_UNROLL
         for (int v = 0; v < kVectors; ++v) {
-            const Vec m = Ops::LanesOf(((1u << n) >> (v * kL)) & kVectorBits);
+            const Vec m = Ops::LanesOf(lane, v * kL);
             re[v] = Ops::Blend(re[v], newRe, m);
             im[v] = Ops::Blend(im[v], newIm, m);
             d[v] = Ops::Blend(d[v], newD, m);
@@ -458,8 +459,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 // The new lane's deadline is the latest of all, and its first save is due before
                 // the refresh gap ends, so the next refresh event is at the gap's end.
                 if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
-                if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, live);
-                const std::uint64_t refreshEvent = refreshStep(step + kRefreshGap);
+                // Every lane is live: with a constant mask the scan has no branch.
+                if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, LowBits(kN));
+                const std::uint64_t refreshEvent = (step + kRefreshGap + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
                 nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
                 continue;
             }

@@ -41,6 +41,17 @@ struct Sse2Ops {
     static unsigned Bits(Vec m) { return static_cast<unsigned>(_mm_movemask_pd(m)); }
     static Vec Blend(Vec a, Vec b, Vec m) { return _mm_or_pd(_mm_andnot_pd(m, a), _mm_and_pd(m, b)); }
     static Vec LanesOf(unsigned bits) { return _mm_load_pd(kLaneMasks.masks[bits]); }
+    // A word of lane bits in every 32-bit word, and from it the mask of lanes first, first + 1: a
+    // comparison of both words of each lane with a constant rather than a table load, sooner ready
+    // for the blends that wait for it.
+    using Spread = __m128i;
+    static Spread SpreadBits(std::uint32_t bits) { return _mm_set1_epi32(static_cast<int>(bits)); }
+    static Vec LanesOf(Spread bits, int first) {
+        const int low = 1 << first;
+        const int high = 1 << (first + 1);
+        const __m128i lane = _mm_set_epi32(high, high, low, low);
+        return _mm_castsi128_pd(_mm_cmpeq_epi32(_mm_and_si128(bits, lane), lane));
+    }
 };
 
 // Three vectors of two lanes: enough independent steps to cover one step's latency; more would not
