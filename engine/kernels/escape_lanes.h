@@ -41,7 +41,7 @@
 #if defined(__clang__)
 #define QUORRALS_UNROLL _Pragma("unroll")
 #elif defined(__GNUC__)
-#define QUORRALS_UNROLL _Pragma("GCC unroll 8")
+#define QUORRALS_UNROLL _Pragma("GCC unroll 16")
 #else
 #define QUORRALS_UNROLL
 #endif
