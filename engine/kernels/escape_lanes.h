@@ -37,7 +37,8 @@
 #include "engine/mapping.h"
 
 // Loops over the vectors of a lane group must be unrolled completely: only with constant indices
-// can the compiler keep the lane state in registers instead of storing it on every step.
+// can the compiler keep the lane state in registers instead of storing it on every step. Loops over
+// its lanes (at most 16) too, so that their scans select rather than branch.
 #if defined(__clang__)
 #define QUORRALS_UNROLL _Pragma("unroll")
 #elif defined(__GNUC__)
@@ -433,9 +434,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                                              : lanes.template StepAll<false, false>(row, savedRe, savedIm, keep);
                 ++step;
             } while (finished == 0 && step != nextEvent);
-            // The common event: one lane escaped on a step with neither comparison nor deadline
-            // (so before its own deadline, and the event has no other cause). It needs none of the
-            // general bookkeeping below.
+            // The common event, which needs none of the general bookkeeping below: one lane
+            // escaped, on a step before the next deadline and without comparison. Refresh events
+            // fall on comparison steps, so on such a step the loop stopped only for an escape.
             if (((finished & (finished - 1)) == 0) & (step != nextDeadline) & !checked(step)) {
                 const int n = LowestBit(finished);
                 const int v = n / kL;
@@ -459,7 +460,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 // The new lane's deadline is the latest of all, and its first save is due before
                 // the refresh gap ends, so the next refresh event is at the gap's end.
                 if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
-                // Every lane is live: with a constant mask the scan has no branch.
+                // Every lane is live while pixels wait: a constant mask leaves the selects out.
                 if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, LowBits(kN));
                 const std::uint64_t refreshEvent = (step + kRefreshGap + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
                 nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
