@@ -219,11 +219,9 @@ struct Lanes {
     }
 
     // The blends at both ends of the interval, f from fLow to fLow + kBlendWidth, within the band
-    // of palette entry `index`. Where the instruction set truncates in place, both ends stay
+    // of the palette entry with this start word and these packed steps. Where the instruction set truncates in place, both ends stay
     // doubles until one comparison, and only the lower end's steps are converted.
-    static Colours Blends(__m128i index, Vec fLow) {
-        __m128i start, packed;
-        Ops::Lookup(kPaletteLanes, index, start, packed);
+    static Colours Blends(__m128i start, __m128i packed, Vec fLow) {
         const Deltas deltas{{Ops::FromInt32(_mm_srai_epi32(_mm_slli_epi32(packed, 23), 23)),
                              Ops::FromInt32(_mm_srai_epi32(_mm_slli_epi32(packed, 14), 23)),
                              Ops::FromInt32(_mm_srai_epi32(packed, 18))}};
@@ -254,7 +252,8 @@ struct Lanes {
         double count[kBlock];
         double low[kBlock];   // f at the lower end of each interval
         __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
-        __m128i index[kMaxVectors];  // the palette entry of the band of each lower end
+        __m128i start[kMaxVectors];  // the palette entry of the band of each lower end: its word
+        __m128i steps[kMaxVectors];  // and its packed steps
         unsigned open[kMaxVectors];  // the lanes to colour: escaped points
         unsigned fast[kMaxVectors];  // the open lanes within the lanes' range
         std::uint32_t vectors;
@@ -298,7 +297,7 @@ struct Lanes {
                             std::uint32_t* words) {
         LogPhases(r, detail, block);
         const std::uint32_t vectors = block.vectors;
-        // Phase 4: the lower end of the interval of the smooth value and its band.
+        // Phase 4: the lower end of the interval of the smooth value, its band and palette entry.
         unsigned slow[kMaxVectors];
         unsigned anySlow = 0;
         const bool swap = engine == RenderEngine::OpenGL;
@@ -310,7 +309,7 @@ struct Lanes {
                 continue;
             }
             const Band band = Bands(LowerValue(Ops::Load(block.logs + at), Ops::Load(block.count + at)));
-            block.index[v] = band.index;
+            Ops::Lookup(kPaletteLanes, band.index, block.start[v], block.steps[v]);
             Ops::Store(block.low + at, band.fLow);
         }
         // Phase 5: the blends.
@@ -318,7 +317,7 @@ struct Lanes {
             const std::uint32_t at = v * kL;
             const unsigned open = block.open[v];
             if (open == 0) continue;
-            const Colours colours = Blends(block.index[v], Ops::Load(block.low + at));
+            const Colours colours = Blends(block.start[v], block.steps[v], Ops::Load(block.low + at));
             const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
             Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
             // The settled lanes are open ones.
