@@ -242,9 +242,9 @@ struct Lanes {
     // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
     // iterations are independent, so the processor overlaps the long dependency chains (two
     // divisions, two logarithms, the palette) of neighbouring vectors; one loop doing it all runs
-    // a third slower. Vectors of inside points
-    // alone skip the work.
-    static constexpr std::uint32_t kBlock = 256;
+    // a third slower (so does joining phases 4 and 5 alone). Vectors of inside points alone skip
+    // the work. Blocks of 128 pixels ran a few per cent faster than of 256 or 512.
+    static constexpr std::uint32_t kBlock = 128;
     static constexpr std::uint32_t kMaxVectors = kBlock / kL;
 
     struct Block {
