@@ -55,15 +55,21 @@ struct Avx2ColourOps {
 
     static Vec FromInt32(__m128i v) { return _mm256_cvtepi32_pd(v); }
     static __m128i TruncToInt32(Vec v) { return _mm256_cvttpd_epi32(v); }
-    // Two eight-entry permutations and a choice between them: no gather, no memory access that
-    // depends on the index.
-    static __m128i Lookup(const std::int32_t* table, __m128i index) {
+    // The start word and the steps of palette entries `index`: two eight-entry permutations of each
+    // table and a choice between them on bit 3 of the index, moved to the sign bit. No gather, no
+    // memory access that depends on the index.
+    static void Lookup(const PaletteLanes& lanes, __m128i index, __m128i& start, __m128i& delta) {
         const __m256i wide = _mm256_castsi128_si256(index);
-        const __m256i low = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), wide);
-        const __m256i high =
-            _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 8)), wide);
-        return _mm_blendv_epi8(_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
-                               _mm_cmpgt_epi32(index, _mm_set1_epi32(7)));
+        const __m128 upper = _mm_castsi128_ps(_mm_slli_epi32(index, 28));
+        auto lookup = [&](const std::int32_t* table) {
+            const __m256i low = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), wide);
+            const __m256i high =
+                _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 8)), wide);
+            return _mm_castps_si128(_mm_blendv_ps(_mm256_castps256_ps128(_mm256_castsi256_ps(low)),
+                                                  _mm256_castps256_ps128(_mm256_castsi256_ps(high)), upper));
+        };
+        start = lookup(lanes.start);
+        delta = lookup(lanes.delta);
     }
 
     // The results r[0] to r[3].

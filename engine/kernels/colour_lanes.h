@@ -36,7 +36,19 @@
 //     |L_reference - L_lanes| < 1.5940e-6 + 2.2097e-6 + 2e-15 < 3.8037e-6, and the lanes take
 //     [L - 2^-18, L + 2^-18] (2^-18 = 3.8147e-6; the 1.1e-8 to spare also covers the rounding of
 //     L -+ 2^-18, below 1e-15, and reference logarithms even a million units off).
-//  The interval is about 1.1e-5 wide in v, while one channel's steps lie at least 1/(255*0.05) =
+//  4. Only the lower end is evaluated: v(lHigh) with the smooth value's own operations. The upper
+//     end needs no second evaluation, as the two differ by a known amount: lLow and lHigh (each
+//     |L| < 7, so within 2^-51 of l -+ 2^-18) lie less than 2^-17 + 2^-50 apart, the products with
+//     the factor 1.4427 and the subtractions from the offset (all below 16 in magnitude) each round
+//     by at most 2^-50, and the additions of the count by at most half a unit of v < 2^32 (the count is below 2^32 and
+//     the rest below 0.86), 2^-22 each: v(lLow) - v(lHigh) < 2^-17 * 1.4427 + 2^-21 + 1e-14. Wv = 2^-17 * 1.4427 + 2^-20 bounds
+//     it with room for rounding low + Wv. With X = clamp(v(lHigh)) - bandStart (exact), the
+//     reference's value in the same band is fl(Xr * 0.05) with 0 <= Xr - X <= Wv (the clamps
+//     shorten distances), so it lies in [fLow, fLow + Wv * 0.05 + 2^-50] with fLow = fl(X * 0.05)
+//     (the roundings of the products, of fLow + W and of 0.05 * Wv stay below 2^-52 together). A
+//     reference value at or past the next band start has Xr >= 20, so X*0.05 + W >= 20*0.05 > 1:
+//     an upper end in f below 1 still proves the band.
+//  The interval is about 1.2e-5 wide in v, while one channel's steps lie at least 1/(255*0.05) =
 //  0.078 apart and bands 20 apart, so about one escaped pixel in 10000 goes to ColourForEscape:
 //  a shorter series (one term less than a tighter bracket would need) costs less than those.
 //  Lanes outside the path's range go there too: r2 below 4 (only in results no escape loop
@@ -66,12 +78,16 @@ constexpr double kLn2 = 0.6931471805599453;  // 0x3FE62E42FEFA39EF, the double n
 constexpr double kLnBracket = 1.0 / 262144.0;  // 2^-18, see above
 constexpr double kLowestColouredValue = -1.0;
 constexpr double kHighestColouredValue = 4294967295.0;
+// Wv and W of item 4.
+constexpr double kValueWidth = 2.0 * kLnBracket * kSmoothingFactor + 1.0 / 1048576.0;
+constexpr double kBlendWidth = kValueWidth * kPaletteBlendFactor + 1.0 / 1125899906842624.0;
 constexpr double kOneCycle = 1.0 / (kPaletteBandWidth * kPaletteCycleLength);
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
-// The palette as the lanes read it: the start word of each band and, packed nine bits a channel,
-// b - a + 256 of the blend to the next entry. Sixteen entries, so any four-bit index reads inside.
+// The palette as the lanes read it: the start word of each band and the signed steps b - a of the
+// blend to the next entry, nine bits a channel: blue and green in bits 0 and 9, red from bit 18 up,
+// so that arithmetic shifts alone take them out. Sixteen entries, so any four-bit index reads inside.
 struct alignas(32) PaletteLanes {
     std::int32_t start[16];
     std::int32_t delta[16];
@@ -81,13 +97,13 @@ constexpr PaletteLanes MakePaletteLanes() {
     PaletteLanes lanes{};
     for (std::uint32_t i = 0; i < kPaletteCycleLength; ++i) {
         lanes.start[i] = static_cast<std::int32_t>(kPalette[i]);
-        std::int32_t packed = 0;
+        std::uint32_t packed = 0;
         for (int k = 0; k < 3; ++k) {
             std::int32_t a = static_cast<std::int32_t>((kPalette[i] >> (8 * k)) & 0xFFu);
             std::int32_t b = static_cast<std::int32_t>((kPalette[i + 1] >> (8 * k)) & 0xFFu);
-            packed |= (b - a + 256) << (9 * k);
+            packed |= (static_cast<std::uint32_t>(b - a) & (k == 2 ? 0x3FFFu : 0x1FFu)) << (9 * k);
         }
-        lanes.delta[i] = packed;
+        lanes.delta[i] = static_cast<std::int32_t>(packed);
     }
     return lanes;
 }
@@ -142,13 +158,9 @@ struct Lanes {
         return Ops::Select(inRange, r2, four);
     }
 
-    // The interval [low, high] that holds the reference's smooth value, from the estimate l of
-    // ln(ln m).
-    static void SmoothBounds(Vec l, Vec count, Vec& low, Vec& high) {
-        const Vec bracket = Ops::Set1(kLnBracket);
-        low = SmoothValue(Ops::Add(l, bracket), count);
-        high = SmoothValue(Ops::Sub(l, bracket), count);
-    }
+    // The lower end of the interval [low, low + kValueWidth] that holds the reference's smooth
+    // value, from the estimate l of ln(ln m).
+    static Vec LowerValue(Vec l, Vec count) { return SmoothValue(Ops::Add(l, Ops::Set1(kLnBracket)), count); }
 
     // The channel deltas d of the band's blend, as doubles.
     struct Deltas {
@@ -165,16 +177,14 @@ struct Lanes {
                              _mm_add_epi32(_mm_slli_epi32(green, 8), _mm_slli_epi32(red, 16)));
     }
 
-    // PaletteColour's first steps at both ends of each lane's interval: the band of the lower end,
-    // and f at both ends from that band's start.
-    struct BandEnds {
-        __m128i index;      // the band's palette index
+    // PaletteColour's first steps at the lower end of each lane's interval: the band and f from
+    // that band's start.
+    struct Band {
+        __m128i index;  // the band's palette index
         Vec fLow;
-        Vec fHigh;
-        unsigned sameBand;  // lanes whose upper end lies in the same band
     };
 
-    static BandEnds Bands(Vec low, Vec high) {
+    static Band Bands(Vec low) {
         const Vec lowest = Ops::Set1(kLowestColouredValue), highest = Ops::Set1(kHighestColouredValue);
         const Vec width = Ops::Set1(static_cast<double>(kPaletteBandWidth));
         const Vec factor = Ops::Set1(kPaletteBlendFactor);
@@ -186,21 +196,17 @@ struct Lanes {
         // at least 0.0022 from a whole number, and n*c + c/2 with c = 1/220 rounded, however it is
         // rounded, within 1e-8 of it for n < 2^32.
         const Vec band = Ops::Floor(Ops::Mul(n, factor));
-        const Vec bandStart = Ops::Mul(band, width);
         const Vec cycles = Ops::Floor(Ops::MulAdd(n, Ops::Set1(kOneCycle), Ops::Set1(0.5 * kOneCycle)));
         const __m128i index =
             Ops::TruncToInt32(Ops::NegMulAdd(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)), band));
-        const Vec vHigh = Ops::Min(Ops::Max(high, lowest), highest);
-        const Vec fHigh = Ops::Mul(Ops::Sub(vHigh, bandStart), factor);
-        return {index, Ops::Mul(Ops::Sub(v, bandStart), factor), fHigh,
-                // vHigh - bandStart is exact; at 20 or more its product with 0.05 (rounded up)
-                // rounds to 1 or more, so f below 1 puts vHigh below the next band's start.
-                Ops::MaskBits(Ops::Below(fHigh, Ops::Set1(1.0)))};
+        // v - 20*band is exact, so it does not matter whether the instruction set rounds the
+        // product first.
+        return {index, Ops::Mul(Ops::NegMulAdd(band, width, v), factor)};
     }
 
     struct Colours {
         __m128i words;  // display order
-        unsigned same;  // lanes whose whole interval has that word
+        unsigned same;  // lanes whose whole interval lies in one band and has that word
     };
 
     // The signed steps trunc(d*f) of the three channels as one whole double, their sum at byte
@@ -212,44 +218,44 @@ struct Lanes {
         return Ops::MulAdd(red, Ops::Set1(65536.0), Ops::MulAdd(green, Ops::Set1(256.0), blue));
     }
 
-    // The blends at both ends of the interval, within the band of palette entry `index`. Where the
-    // instruction set truncates in place, both ends stay doubles until one comparison, and only
-    // the lower end's steps are converted.
-    static Colours Blends(__m128i index, Vec fLow, Vec fHigh) {
-        const __m128i start = Ops::Lookup(kPaletteLanes.start, index);
-        const __m128i packed = Ops::Lookup(kPaletteLanes.delta, index);
-        const __m128i nineBits = _mm_set1_epi32(0x1FF), bias = _mm_set1_epi32(256);
-        const Deltas deltas{{Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(packed, nineBits), bias)),
-                             Ops::FromInt32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(packed, 9), nineBits), bias)),
-                             Ops::FromInt32(_mm_sub_epi32(_mm_srli_epi32(packed, 18), bias))}};
+    // The blends at both ends of the interval, f from fLow to fLow + kBlendWidth, within the band
+    // of the palette entry with this start word and these packed steps. Where the instruction set truncates in place, both ends stay
+    // doubles until one comparison, and only the lower end's steps are converted.
+    static Colours Blends(__m128i start, __m128i packed, Vec fLow) {
+        const Deltas deltas{{Ops::FromInt32(_mm_srai_epi32(_mm_slli_epi32(packed, 23), 23)),
+                             Ops::FromInt32(_mm_srai_epi32(_mm_slli_epi32(packed, 14), 23)),
+                             Ops::FromInt32(_mm_srai_epi32(packed, 18))}};
+        const Vec fHigh = Ops::Add(fLow, Ops::Set1(kBlendWidth));
+        // Below 1 at the upper end: the whole interval lies in the band (item 4 above).
+        const Vec sameBand = Ops::Below(fHigh, Ops::Set1(1.0));
         if constexpr (Ops::kTruncatesInPlace) {
             const Vec steps = Steps(deltas, fLow);
-            return {_mm_add_epi32(start, Ops::TruncToInt32(steps)), Ops::MaskBits(Ops::Equal(steps, Steps(deltas, fHigh)))};
+            return {_mm_add_epi32(start, Ops::TruncToInt32(steps)),
+                    Ops::MaskBits(Ops::And(sameBand, Ops::Equal(steps, Steps(deltas, fHigh))))};
         } else {
             const __m128i words = Blend(start, deltas, fLow);
             const __m128i wordsHigh = Blend(start, deltas, fHigh);
-            return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh))};
+            return {words, Int32Bits(_mm_cmpeq_epi32(words, wordsHigh)) & Ops::MaskBits(sameBand)};
         }
     }
 
     // Pixels are coloured a block at a time and phase by phase: each phase is a short loop whose
     // iterations are independent, so the processor overlaps the long dependency chains (two
     // divisions, two logarithms, the palette) of neighbouring vectors; one loop doing it all runs
-    // a third slower. Vectors of inside points
-    // alone skip the work.
-    static constexpr std::uint32_t kBlock = 256;
+    // a third slower (so does joining phases 4 and 5 alone). Vectors of inside points alone skip
+    // the work. Blocks of 128 pixels ran a few per cent faster than of 256 or 512.
+    static constexpr std::uint32_t kBlock = 128;
     static constexpr std::uint32_t kMaxVectors = kBlock / kL;
 
     struct Block {
         double logs[kBlock];  // the squared modulus, then ln m, then ln(ln m)
         double count[kBlock];
-        double low[kBlock];   // the ends of each interval, then f at them
-        double high[kBlock];
+        double low[kBlock];   // f at the lower end of each interval
         __m128i inside[kMaxVectors];  // all ones in the lanes of inside points
-        __m128i index[kMaxVectors];  // the palette entry of the band of each lower end
-        unsigned sameBand[kMaxVectors];
-        unsigned insideBits[kMaxVectors];
-        unsigned inRange[kMaxVectors];
+        __m128i start[kMaxVectors];  // the palette entry of the band of each lower end: its word
+        __m128i steps[kMaxVectors];  // and its packed steps
+        unsigned open[kMaxVectors];  // the lanes to colour: escaped points
+        unsigned fast[kMaxVectors];  // the open lanes within the lanes' range
         std::uint32_t vectors;
     };
 
@@ -266,21 +272,21 @@ struct Lanes {
             __m128i counts;
             Ops::LoadResults(r + at, re, im, counts);
             block.inside[v] = _mm_cmpeq_epi32(counts, detail);
-            block.insideBits[v] = Int32Bits(block.inside[v]);
-            if (block.insideBits[v] == kAll) continue;
+            block.open[v] = ~Int32Bits(block.inside[v]) & kAll;
+            if (block.open[v] == 0) continue;
             Ops::Store(block.logs + at, SquaredModulus(re, im, inRange));
             // count < 2^32: its double is (count - 2^31 as a signed number) + 2^31, exactly.
             Ops::Store(block.count + at, Ops::Add(Ops::FromInt32(_mm_xor_si128(counts, _mm_set1_epi32(INT32_MIN))),
                                                   Ops::Set1(kTwoTo31)));
-            block.inRange[v] = Ops::MaskBits(inRange);
+            block.fast[v] = Ops::MaskBits(inRange) & block.open[v];
         }
         for (std::uint32_t v = 0; v < vectors; ++v) {
-            if (block.insideBits[v] == kAll) continue;
+            if (block.open[v] == 0) continue;
             const std::uint32_t at = v * kL;
             Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at), 0.5));
         }
         for (std::uint32_t v = 0; v < vectors; ++v) {
-            if (block.insideBits[v] == kAll) continue;
+            if (block.open[v] == 0) continue;
             const std::uint32_t at = v * kL;
             Ops::Store(block.logs + at, FastLn(Ops::Load(block.logs + at)));
         }
@@ -291,34 +297,31 @@ struct Lanes {
                             std::uint32_t* words) {
         LogPhases(r, detail, block);
         const std::uint32_t vectors = block.vectors;
-        // Phase 4: the interval of the smooth value and the band at both of its ends.
+        // Phase 4: the lower end of the interval of the smooth value, its band and palette entry.
         unsigned slow[kMaxVectors];
         unsigned anySlow = 0;
         const bool swap = engine == RenderEngine::OpenGL;
         for (std::uint32_t v = 0; v < vectors; ++v) {
             const std::uint32_t at = v * kL;
             slow[v] = 0;
-            if (block.insideBits[v] == kAll) {
+            if (block.open[v] == 0) {
                 Ops::StoreWords(words + at, _mm_setzero_si128());
                 continue;
             }
-            Vec low, high;
-            SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), low, high);
-            const BandEnds bands = Bands(low, high);
-            block.index[v] = bands.index;
-            Ops::Store(block.low + at, bands.fLow);
-            Ops::Store(block.high + at, bands.fHigh);
-            block.sameBand[v] = bands.sameBand;
+            const Band band = Bands(LowerValue(Ops::Load(block.logs + at), Ops::Load(block.count + at)));
+            Ops::Lookup(kPaletteLanes, band.index, block.start[v], block.steps[v]);
+            Ops::Store(block.low + at, band.fLow);
         }
         // Phase 5: the blends.
         for (std::uint32_t v = 0; v < vectors; ++v) {
             const std::uint32_t at = v * kL;
-            if (block.insideBits[v] == kAll) continue;
-            const Colours colours =
-                Blends(block.index[v], Ops::Load(block.low + at), Ops::Load(block.high + at));
+            const unsigned open = block.open[v];
+            if (open == 0) continue;
+            const Colours colours = Blends(block.start[v], block.steps[v], Ops::Load(block.low + at));
             const __m128i coloured = _mm_andnot_si128(block.inside[v], colours.words);
             Ops::StoreWords(words + at, swap ? SwapRedBlueLanes(coloured) : coloured);
-            slow[v] = ~(block.inRange[v] & block.sameBand[v] & colours.same) & ~block.insideBits[v] & kAll;
+            // The settled lanes are open ones.
+            slow[v] = open ^ (block.fast[v] & colours.same);
             anySlow |= slow[v];
         }
         // The rare points the lanes cannot settle.
@@ -360,18 +363,14 @@ struct Lanes {
         LogPhases(r, never, block);
         const std::uint32_t vectors = block.vectors;
         for (std::uint32_t v = 0; v < vectors; ++v) {
-            if (block.insideBits[v] == kAll) continue;
+            if (block.open[v] == 0) continue;
             const std::uint32_t at = v * kL;
-            Vec lowLanes, highLanes;
-            SmoothBounds(Ops::Load(block.logs + at), Ops::Load(block.count + at), lowLanes, highLanes);
-            Ops::Store(block.low + at, lowLanes);
-            Ops::Store(block.high + at, highLanes);
+            Ops::Store(block.low + at, LowerValue(Ops::Load(block.logs + at), Ops::Load(block.count + at)));
         }
         for (std::uint32_t n = 0; n < size; ++n) {
-            const bool used = ((block.insideBits[n / kL] >> (n % kL)) & 1u) == 0;
-            const bool inRange = used && ((block.inRange[n / kL] >> (n % kL)) & 1u) != 0;
+            const bool inRange = ((block.open[n / kL] & block.fast[n / kL]) >> (n % kL) & 1u) != 0;
             low[n] = inRange ? block.low[n] : kNotANumber;
-            high[n] = inRange ? block.high[n] : kNotANumber;
+            high[n] = inRange ? block.low[n] + kValueWidth : kNotANumber;
         }
     }
 

@@ -56,10 +56,12 @@ struct Sse2ColourOps {
     // The two lanes' 32-bit integers sit in the low half of an __m128i.
     static Vec FromInt32(__m128i v) { return _mm_cvtepi32_pd(v); }
     static __m128i TruncToInt32(Vec v) { return _mm_cvttpd_epi32(v); }
-    static __m128i Lookup(const std::int32_t* table, __m128i index) {
+    // The start word and the steps of palette entries `index`.
+    static void Lookup(const PaletteLanes& lanes, __m128i index, __m128i& start, __m128i& delta) {
         const int first = _mm_cvtsi128_si32(index) & 15;
         const int second = _mm_cvtsi128_si32(_mm_srli_si128(index, 4)) & 15;
-        return _mm_set_epi32(0, 0, table[second], table[first]);
+        start = _mm_set_epi32(0, 0, lanes.start[second], lanes.start[first]);
+        delta = _mm_set_epi32(0, 0, lanes.delta[second], lanes.delta[first]);
     }
 
     // The results r[0] and r[1].

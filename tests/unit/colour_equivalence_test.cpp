@@ -176,10 +176,14 @@ std::vector<EscapeResult> ValueBoundaryPoints() {
 }
 
 // Points on both sides of every change of colour of a few bands of each palette entry: in each
-// channel the first, a middle and the last truncation step of the blend.
+// channel the first, a middle and the last truncation step of the blend. The vector kernels take
+// the upper end of each interval as the lower end plus a width that allows for the rounding of
+// values up to 2^32, so the last bands below and the first above 2^31 and the last below 2^32
+// check that allowance where it is largest.
 std::vector<EscapeResult> ChannelStepPoints() {
     std::vector<EscapeResult> results;
-    for (std::uint32_t band : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 21u, 1000u, 214748363u}) {
+    for (std::uint32_t band : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 21u, 1000u, 107374181u, 107374182u,
+                               107374183u, 214748362u, 214748363u}) {
         const std::uint32_t index = band % kPaletteCycleLength;
         for (int k = 0; k < 3; ++k) {
             int a = static_cast<int>((kPalette[index] >> (8 * k)) & 0xFFu);
