@@ -35,12 +35,14 @@ int Fail(int exitCode, const std::string& problem) {
     return exitCode;
 }
 
-unsigned ThreadCountFor(const RenderRequest& request, std::uint32_t strips) {
+// The pool's workers for the threads asked for. One thread is the calling thread alone, with no
+// worker to start and to wake for every strip.
+unsigned WorkersFor(const RenderRequest& request, std::uint32_t strips) {
     unsigned threads = request.threads;
     if (threads == 0) threads = std::thread::hardware_concurrency();
-    if (threads == 0) threads = 1;
     // More threads than strips would only wait.
-    return threads < strips ? threads : strips;
+    if (threads > strips) threads = strips;
+    return threads > 1 ? threads : 0;
 }
 
 // A progress bar on standard error, when that is a terminal.
@@ -75,7 +77,7 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
     }
     const PictureRows rows(request.settings, request.width, request.height, request.samples, deep.get());
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
-    RowPool pool(ThreadCountFor(request, strips));
+    RowPool pool(WorkersFor(request, strips));
     {
         TerminalProgress progress(strips, distribution.IsLeader());
         problem = distribution.WritePicture(request, rows, request.outputPath, pool,
@@ -86,7 +88,7 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 
 // The frames one after another, each on all threads; the bar counts frames.
 int RenderMovie(const RenderRequest& request, const RenderDistribution& distribution) {
-    RowPool pool(ThreadCountFor(request, StripCount({request.format, request.width, request.height})));
+    RowPool pool(WorkersFor(request, StripCount({request.format, request.width, request.height})));
     const MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
                              request.framesPerSecond};
     MovieOutcome outcome;
