@@ -436,8 +436,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             } while (finished == 0 && step != nextEvent);
             // The common event, which needs none of the general bookkeeping below: one lane
             // escaped, on a step before the next deadline and without comparison. Refresh events
-            // fall on comparison steps, so on such a step the loop stopped only for an escape.
-            if (((finished & (finished - 1)) == 0) & (step != nextDeadline) & !checked(step)) {
+            // fall on comparison steps, so on such a step the loop stopped only for an escape; the
+            // test of finished says so anyway, since no lowest bit of nothing may be taken.
+            if ((finished != 0) & ((finished & (finished - 1)) == 0) & (step != nextDeadline) & !checked(step)) {
                 const int n = LowestBit(finished);
                 const int v = n / kL;
                 double re[kN], im[kN];
