@@ -420,6 +420,17 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
 
     L lanes;
     lanes.Load(list, 0);
+    // Lane n takes the next pixel of the list at this step; its saved state is forgotten by the
+    // caller.
+    const auto takeNext = [&](int n) {
+        const std::uint32_t item = next++;
+        lanes.Take(n, list, item);
+        laneItem[n] = item;
+        laneStart[n] = step - stepsDone;
+        laneEnd[n] = laneStart[n] + detail;
+        laneRefresh[n] = step + kFirstSaveAfter;
+        if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
+    };
     Vec keep[kVectors];
     QUORRALS_UNROLL
     for (int v = 0; v < kVectors; ++v) keep[v] = Ops::LanesOf((live >> (v * kL)) & L::kVectorBits);
@@ -448,19 +459,13 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                     Ops::Store(im + w * kL, lanes.im[w]);
                 }
                 out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(step - laneStart[n]), re[n], im[n]};
-                const std::uint32_t item = next++;
-                lanes.Take(n, list, item);
-                laneItem[n] = item;
                 const bool heldDeadline = laneEnd[n] == nextDeadline;
-                laneStart[n] = step - stepsDone;
-                laneEnd[n] = laneStart[n] + detail;
-                laneRefresh[n] = step + kFirstSaveAfter;
+                takeNext(n);
                 // The new pixel must never match the old one's saved state: one whole vector again.
                 double* saved = savedRe + v * kL;
                 Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), Ops::LanesOf(1u << (n % kL))));
                 // The new lane's deadline is the latest of all, and its first save is due before
                 // the refresh gap ends, so the next refresh event is at the gap's end.
-                if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
                 // Every lane is live while pixels wait: a constant mask leaves the selects out.
                 if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, LowBits(kN));
                 const std::uint64_t refreshEvent = (step + kRefreshGap + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
@@ -512,14 +517,8 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             const std::uint64_t resultCount = step == laneEnd[n] ? detail : count;
             out[list.index[laneItem[n]]] = {static_cast<std::uint32_t>(resultCount), re[n], im[n]};
             if (next < list.size) {
-                std::uint32_t item = next++;
-                lanes.Take(n, list, item);
-                laneItem[n] = item;
-                laneStart[n] = step - stepsDone;
-                laneEnd[n] = laneStart[n] + detail;
-                laneRefresh[n] = step + kFirstSaveAfter;
+                takeNext(n);
                 forget |= 1u << n;
-                if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
             } else {
                 live &= ~(1u << n);
                 retired = true;
