@@ -8,8 +8,9 @@
 namespace {
 
 // Pixels handed to the kernel at a time: the results live on the stack, so a picture costs no
-// allocation beyond its own buffer.
-constexpr std::uint32_t kPixelsPerRun = 1024;
+// allocation beyond its own buffer. A whole row of most pictures, so that the kernel's last lanes
+// of a run, which idle while the slowest pixels finish, come once a row.
+constexpr std::uint32_t kPixelsPerRun = 2048;
 
 }  // namespace
 

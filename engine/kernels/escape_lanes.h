@@ -57,8 +57,10 @@
 
 namespace {
 
-// Pixels are iterated in runs of at most this many.
-constexpr std::uint32_t kRunPixels = 1024;
+// Pixels are iterated in runs of at most this many: the end of each run leaves lanes idle while
+// its slowest pixels finish, so the runs are long (a row of most pictures is one run). Its lists
+// take about 75 KB of stack.
+constexpr std::uint32_t kRunPixels = 2048;
 // Room to pad a list to whole groups of vectors.
 constexpr std::uint32_t kRunSlack = 32;
 // Steps of the first phase before the long phase takes over. Longer, more lanes idle in their
