@@ -6,6 +6,16 @@
 #include "engine/natural_log.h"
 #include "engine/palette.h"
 
+EscapeParams PictureEscapeParams(const ExplorerSettings& settings) {
+    EscapeParams params = EscapeParamsOf(settings);
+    if (params.usePoint) return params;
+    EscapeParams criticalOrbit = params;
+    criticalOrbit.detail = kCycleTestSteps;
+    // Not a number counts as escaped: the test is false for it, as the loop's own test is.
+    params.findCycles = IterateEscape(criticalOrbit, 0.0, 0.0).count == kCycleTestSteps;
+    return params;
+}
+
 double SmoothEscapeValue(std::uint32_t count, double re, double im) {
     double m = std::sqrt(re * re + im * im);
     double l = NaturalLog(NaturalLog(m));

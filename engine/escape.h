@@ -23,11 +23,25 @@ struct EscapeParams {
     double constantReal;
     double constantImag;
     std::uint32_t detail;
+    // For a Julia set (usePoint clear): whether the kernels compare states to cut periodic orbits
+    // short. Either way they give the reference loop's results; the comparison only costs time
+    // where no orbit can repeat. A view of the plane always compares.
+    bool findCycles = true;
 };
 
 inline EscapeParams EscapeParamsOf(const ExplorerSettings& settings) {
-    return {settings.usePoint, settings.constantReal, settings.constantImag, settings.detail};
+    return {settings.usePoint, settings.constantReal, settings.constantImag, settings.detail, true};
 }
+
+// EscapeParamsOf, with findCycles cleared where no orbit of the picture can settle on a cycle: a
+// Julia set whose orbit of 0 escapes. Every attracting or parabolic cycle of z^2 + c attracts the
+// orbit of 0, so there is none; each point escapes or lies on the Julia set itself, a dust of
+// repelling points that rounding never stays on. Iterates that one orbit (up to
+// kCycleTestSteps steps), so it is made once a picture.
+EscapeParams PictureEscapeParams(const ExplorerSettings& settings);
+
+// How far the orbit of 0 is followed: an orbit still inside after so many steps keeps the search.
+inline constexpr std::uint32_t kCycleTestSteps = 4096;
 
 // The reference loop. The square of the imaginary part computed for one test is reused by the
 // next step; a point outside the bailout at the start performs no step at all.

@@ -45,15 +45,15 @@ unsigned PictureThreadsForSetting(const char* value, unsigned processors) {
 unsigned PictureThreadCount() { return PicturePool().ThreadCount() + 1; }
 
 void ComputeImageInParallel(const ExplorerSettings& settings, const ImageBuffer& buffer) {
-    PicturePool().Run(buffer.height, [&](std::uint32_t row) {
-        ComputeImageRows(settings, buffer, row, row + 1);
-    });
+    const ImageJob job(settings, buffer.width, buffer.height);
+    PicturePool().Run(buffer.height, [&](std::uint32_t row) { ComputeImageRows(job, buffer, row, row + 1); });
 }
 
 void ComputeImageInParallel(const ExplorerSettings& settings, const ImageBuffer& buffer,
                             std::uint32_t minimumRows, const std::function<void()>& started,
                             const std::function<void(std::uint32_t, std::uint32_t)>& rowsReady) {
+    const ImageJob job(settings, buffer.width, buffer.height);
     PicturePool().RunInOrder(
-        buffer.height, [&](std::uint32_t row) { ComputeImageRows(settings, buffer, row, row + 1); }, started,
-        rowsReady, minimumRows);
+        buffer.height, [&](std::uint32_t row) { ComputeImageRows(job, buffer, row, row + 1); }, started, rowsReady,
+        minimumRows);
 }

@@ -15,18 +15,17 @@ constexpr std::uint32_t kSubPixelsPerPass = 1024;
 
 PictureRows::PictureRows(const ExplorerSettings& pictureSettings, std::uint32_t pictureWidth,
                          std::uint32_t pictureHeight, std::uint32_t sampleCount, const DeepPlan* deepPlan)
-    : settings(pictureSettings),
-      width(pictureWidth),
+    : width(pictureWidth),
       samples(sampleCount),
       deep(deepPlan),
-      mapping(pictureSettings.bounds, pictureWidth * sampleCount, pictureHeight * sampleCount) {}
+      job(pictureSettings, pictureWidth * sampleCount, pictureHeight * sampleCount) {}
 
 void PictureRows::ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count,
                              std::uint32_t* words) const {
     if (deep != nullptr) {
         ComputeDeepImageRun(*deep, row, first, count, words);
     } else {
-        ComputeImageRun(settings, mapping, row, first, count, words);
+        ComputeImageRun(job, row, first, count, words);
     }
 }
 

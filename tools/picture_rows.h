@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/deep/deep_plan.h"
-#include "engine/mapping.h"
+#include "engine/image.h"
 #include "engine/settings.h"
 
 class PictureRows {
@@ -23,10 +23,9 @@ public:
 private:
     void ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) const;
 
-    ExplorerSettings settings;
     std::uint32_t width;
     std::uint32_t samples;
     const DeepPlan* deep;
     // The picture of the samples: samples times as wide and as high.
-    ImageMapping mapping;
+    ImageJob job;
 };

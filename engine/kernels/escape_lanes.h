@@ -374,8 +374,9 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 // multiples of kCheckEvery, states are saved only on such steps (so a saved state on the cycle is
 // met again on one of them, at the latest kCheckEvery periods later), and refreshes are done at
 // the next such event of any kind, or by an event of their own no sooner than kRefreshGap steps
-// after the last one.
-template <class Ops, int kVectors, bool kOwnC>
+// after the last one. Without kFindCycles the lanes neither compare nor save: only escapes and
+// deadlines end them.
+template <class Ops, int kVectors, bool kOwnC, bool kFindCycles>
 QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
                                  EscapeResult* out) {
     using L = Lanes<Ops, kVectors, kOwnC>;
@@ -388,7 +389,9 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     // A lane's first state is saved this soon after it enters the phase: an orbit that has already
     // settled on its cycle is then found at once rather than after its count has doubled.
     constexpr std::uint64_t kFirstSaveAfter = 8;
-    const auto checked = [](std::uint64_t s) { return s % kCheckEvery == 0; };
+    const auto checked = [](std::uint64_t s) { return kFindCycles && s % kCheckEvery == 0; };
+    // A lane's first save, or none at all.
+    const auto firstRefresh = [](std::uint64_t s) { return kFindCycles ? s + kFirstSaveAfter : kNever; };
     // The first step at or after s on which states may be saved.
     const auto refreshStep = [](std::uint64_t s) {
         return s == kNever ? kNever : (s + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
@@ -410,14 +413,14 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         laneStart[n] = 0;
         laneEnd[n] = detail;
         laneSaved[n] = step;
-        laneRefresh[n] = step + kFirstSaveAfter;
+        laneRefresh[n] = firstRefresh(step);
         savedRe[n] = kNotAState;
         savedIm[n] = 0.0;
     }
     std::uint32_t live = LowBits(lanesUsed);
     std::uint32_t next = lanesUsed;  // first pixel of the list not yet in a lane
     std::uint64_t nextDeadline = detail;
-    std::uint64_t nextRefresh = step + kFirstSaveAfter;
+    std::uint64_t nextRefresh = firstRefresh(step);
     std::uint64_t nextEvent = nextDeadline < refreshStep(nextRefresh) ? nextDeadline : refreshStep(nextRefresh);
 
     L lanes;
@@ -430,7 +433,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         laneItem[n] = item;
         laneStart[n] = step - stepsDone;
         laneEnd[n] = laneStart[n] + detail;
-        laneRefresh[n] = step + kFirstSaveAfter;
+        laneRefresh[n] = firstRefresh(step);
         if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
     };
     Vec keep[kVectors];
@@ -464,13 +467,16 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 const bool heldDeadline = laneEnd[n] == nextDeadline;
                 takeNext(n);
                 // The new pixel must never match the old one's saved state: one whole vector again.
-                double* saved = savedRe + v * kL;
-                Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), Ops::LanesOf(1u << (n % kL))));
+                if constexpr (kFindCycles) {
+                    double* saved = savedRe + v * kL;
+                    Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), Ops::LanesOf(1u << (n % kL))));
+                }
                 // The new lane's deadline is the latest of all, and its first save is due before
                 // the refresh gap ends, so the next refresh event is at the gap's end.
                 // Every lane is live while pixels wait: a constant mask leaves the selects out.
                 if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, LowBits(kN));
-                const std::uint64_t refreshEvent = (step + kRefreshGap + kCheckEvery - 1) / kCheckEvery * kCheckEvery;
+                const std::uint64_t refreshEvent =
+                    kFindCycles ? (step + kRefreshGap + kCheckEvery - 1) / kCheckEvery * kCheckEvery : kNever;
                 nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
                 continue;
             }
@@ -565,7 +571,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     }
 }
 
-template <class Ops, int kVectors, bool kOwnC>
+template <class Ops, int kVectors, bool kOwnC, bool kFindCycles>
 void IterateRun(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count, PixelList& list,
                 EscapeResult* out) {
     const std::uint32_t detail = row.params.detail;
@@ -573,7 +579,7 @@ void IterateRun(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t
     // cost less than the long phase's event for every pixel.
     const std::uint32_t shortSteps = detail <= kShortStepsMax ? detail : kShortSteps;
     ShortSteps<Ops, kVectors, kOwnC>(row, first, count, shortSteps, list, out);
-    if (list.size != 0) LongSteps<Ops, kVectors, kOwnC>(row, list, shortSteps, out);
+    if (list.size != 0) LongSteps<Ops, kVectors, kOwnC, kFindCycles>(row, list, shortSteps, out);
 }
 
 template <class Ops, int kVectors>
@@ -583,10 +589,13 @@ void EscapeRunVector(const EscapeParams& params, const ImageMapping& mapping, do
     PixelList list;
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t n = count - done < kRunPixels ? count - done : kRunPixels;
+        // A view of the plane always looks for cycles: its orbits of 0 differ from point to point.
         if (params.usePoint) {
-            IterateRun<Ops, kVectors, true>(row, first + done, n, list, out + done);
+            IterateRun<Ops, kVectors, true, true>(row, first + done, n, list, out + done);
+        } else if (params.findCycles) {
+            IterateRun<Ops, kVectors, false, true>(row, first + done, n, list, out + done);
         } else {
-            IterateRun<Ops, kVectors, false>(row, first + done, n, list, out + done);
+            IterateRun<Ops, kVectors, false, false>(row, first + done, n, list, out + done);
         }
         done += n;
     }

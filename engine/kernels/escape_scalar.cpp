@@ -1,5 +1,6 @@
 // The reference loop one pixel at a time, with one shortcut that changes no result: an orbit whose
 // state (re, im) comes back bit for bit is periodic, so it never escapes and its count is detail.
+// A Julia set without periodic orbits (findCycles clear) takes the plain loop.
 #include "engine/kernels/escape_kernel.h"
 
 #include <bit>
@@ -52,5 +53,9 @@ EscapeResult IterateFindingCycles(const EscapeParams& params, double x, double y
 
 void EscapeRunScalar(const EscapeParams& params, const ImageMapping& mapping, double y,
                      std::uint32_t first, std::uint32_t count, EscapeResult* out) {
+    if (!params.usePoint && !params.findCycles) {
+        for (std::uint32_t i = 0; i < count; ++i) out[i] = IterateEscape(params, mapping.X(first + i), y);
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i) out[i] = IterateFindingCycles(params, mapping.X(first + i), y);
 }

@@ -45,6 +45,37 @@ TEST(IterateEscape, PointsOfThePlane) {
     }
 }
 
+// Only a Julia set whose orbit of 0 escapes goes without the search for cycles.
+TEST(PictureEscapeParams, SearchesForCyclesWhereAnOrbitCanSettle) {
+    const double kNaN = std::nan("");
+    struct Case {
+        const char* name;
+        bool usePoint;
+        double constantReal, constantImag;
+        bool findCycles;
+    } const cases[] = {
+        {"plane", true, 0.0, 0.0, true},
+        {"shifted plane, constant outside", true, 1.0, 1.0, true},
+        {"julia, attracting 3-cycle", false, -0.123, 0.745, true},
+        {"julia, attracting 2-cycle", false, -1.0, 0.0, true},
+        {"julia at the cusp, parabolic", false, 0.25, 0.0, true},
+        {"julia just past the cusp, 0 escapes after about 300 steps", false, 0.2501, 0.0, false},
+        {"julia outside, 0 escapes after 252 steps", false, -0.8, 0.156, false},
+        {"julia far outside", false, 2.0, 2.0, false},
+        {"julia, constant not a number", false, kNaN, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        ExplorerSettings s;
+        s.usePoint = c.usePoint;
+        s.constantReal = c.constantReal;
+        s.constantImag = c.constantImag;
+        s.detail = 7;  // the test follows the orbit of 0 whatever the detail
+        const EscapeParams params = PictureEscapeParams(s);
+        EXPECT_EQ(params.findCycles, c.findCycles) << c.name;
+        EXPECT_EQ(params.detail, 7u) << c.name;
+    }
+}
+
 TEST(IterateEscape, FinalZIsLastValueOrStartPoint) {
     ExplorerSettings s;
     EscapeResult r = IterateEscape(s, 0.5, 0.0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,9 +135,11 @@ std::vector<KernelParam> AllKernels() {
            << actual.count << " z (" << actual.re << ", " << actual.im << ")";
 }
 
-// Every pixel of the view through the kernel, row by row, against the reference loop.
-void ExpectReferenceResults(const EscapeKernel& kernel, const TestView& view) {
-    const EscapeParams params = ParamsOf(view);
+// Every pixel of the view through the kernel, row by row, against the reference loop; on a Julia
+// view, with or without the search for cycles.
+void ExpectReferenceResults(const EscapeKernel& kernel, const TestView& view, bool findCycles = true) {
+    EscapeParams params = ParamsOf(view);
+    params.findCycles = findCycles;
     const ImageMapping mapping(view.bounds, view.width, view.height);
     std::vector<EscapeResult> row(view.width);
     int failures = 0;
@@ -157,6 +160,13 @@ TEST_P(EachKernel, GivesTheReferenceCountAndFinalZForEveryPixel) {
 
 TEST_P(EachKernel, GivesTheReferenceResultsOfPeriodicOrbits) {
     for (const TestView& view : kPeriodicViews) ExpectReferenceResults(*GetParam(), view);
+}
+
+// Julia sets whose pixels run to detail, escape late or early, on the path that never compares.
+TEST_P(EachKernel, GivesTheReferenceResultsOfJuliaSetsWithoutTheSearchForCycles) {
+    for (const auto& views : {std::span<const TestView>(kViews), std::span<const TestView>(kPeriodicViews)})
+        for (const TestView& view : views)
+            if (!view.usePoint) ExpectReferenceResults(*GetParam(), view, false);
 }
 
 // Far beyond what the reference loop can run: a point whose reference z repeats after p steps
