@@ -589,7 +589,8 @@ void EscapeRunVector(const EscapeParams& params, const ImageMapping& mapping, do
     PixelList list;
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t n = count - done < kRunPixels ? count - done : kRunPixels;
-        // A view of the plane always looks for cycles: its orbits of 0 differ from point to point.
+        // A view of the plane always looks for cycles: whether an orbit can settle depends on each
+        // pixel's own c.
         if (params.usePoint) {
             IterateRun<Ops, kVectors, true, true>(row, first + done, n, list, out + done);
         } else if (params.findCycles) {
