@@ -33,7 +33,7 @@ namespace {
 // The escape kernel alone over every row of the view; the results stay in one row buffer.
 void KernelOverView(benchmark::State& state, const EscapeKernel* kernel, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
-    const EscapeParams params = EscapeParamsOf(settings);
+    const EscapeParams params = PictureEscapeParams(settings);
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> row(settings.width);
     std::uint64_t iterations = 0;
@@ -70,7 +70,7 @@ void PeerOverView(benchmark::State& state, const BenchView* view) {
 #endif
 
 std::uint64_t IterationsOfPicture(const ExplorerSettings& settings) {
-    const EscapeParams params = EscapeParamsOf(settings);
+    const EscapeParams params = PictureEscapeParams(settings);
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> row(settings.width);
     std::uint64_t sum = 0;

@@ -22,7 +22,7 @@ constexpr const char* kPixelsCounter = "pixels";
 constexpr std::uint32_t kRun = 1024;
 
 std::vector<EscapeResult> ResultsOfView(const ExplorerSettings& settings) {
-    const EscapeParams params = EscapeParamsOf(settings);
+    const EscapeParams params = PictureEscapeParams(settings);
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> results(std::size_t{settings.width} * settings.height);
     for (std::uint32_t j = 0; j < settings.height; ++j)

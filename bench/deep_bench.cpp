@@ -120,7 +120,7 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     if (kernel == nullptr) return 0.0;
     ExplorerSettings settings = SettingsOf(width, height, detail);
     settings.bounds = {-0.7437, -0.7435, 0.13175, 0.13190};
-    const EscapeParams params = EscapeParamsOf(settings);
+    const EscapeParams params = PictureEscapeParams(settings);
     const ImageMapping mapping(settings.bounds, width, height);
     std::vector<EscapeResult> row(width);
     double best = 0.0;
