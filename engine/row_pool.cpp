@@ -27,6 +27,17 @@ RowPool::~RowPool() {
     for (std::thread& worker : workers) worker.join();
 }
 
+std::uint8_t* RowPool::Scratch(std::size_t bytes) {
+    if (bytes > scratchBytes || !scratch) {
+        // The old block goes first, so that the two are never held at once.
+        scratch.reset();
+        scratchBytes = 0;
+        scratch.reset(new (std::nothrow) std::uint8_t[bytes > 0 ? bytes : 1]);
+        if (scratch) scratchBytes = bytes;
+    }
+    return scratch.get();
+}
+
 void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
                   const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick) {
     if (workers.empty()) {

@@ -30,6 +30,11 @@ public:
 
     unsigned ThreadCount() const { return static_cast<unsigned>(workers.size()); }
 
+    // At least `bytes` of memory for the pool's runs to work in, aligned as new aligns it, or
+    // nullptr when there is not that much. Kept from run to run, grown when a run needs more, and
+    // given back with the pool, once its threads, which touch it, are gone. For one run at a time.
+    std::uint8_t* Scratch(std::size_t bytes);
+
     // Calls work(row) once for every row in [0, rowCount) and returns when all are done. Meanwhile
     // the calling thread calls progress(rowsDone) about every tick.
     void Run(std::uint32_t rowCount, const std::function<void(std::uint32_t)>& work,
@@ -87,4 +92,6 @@ private:
     std::unique_ptr<std::atomic<bool>[]> rowFinished;
     std::uint32_t rowFinishedCount = 0;
     bool marksRows = false;
+    std::unique_ptr<std::uint8_t[]> scratch;
+    std::size_t scratchBytes = 0;
 };

@@ -1,6 +1,7 @@
 #include "tools/picture_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -53,19 +54,22 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
         const std::uint32_t stripCount = StripCount(shape);
         const unsigned slotCount = StripSlotCount(pool, stripCount);
         // The strips in flight and the threads' workspaces share one block, touched only where
-        // it is used, and given back at once: freeing pieces that other threads touched would
-        // make the system stop every thread for each of them.
+        // it is used: the pool's own, kept from picture to picture and given back with the pool.
+        // Freeing pieces that other threads touched would make the system stop every thread for
+        // each of them; even the whole block took a millisecond or two with 15 threads waiting.
         const unsigned workspaceCount = std::min(std::max(pool.ThreadCount(), 1u), slotCount);
         const std::size_t slotWords = StripEncoder::MemoryWords(shape);
         const std::size_t workspaceWords = StripWorkspace::MemoryBytes(shape) / 4;
-        std::unique_ptr<std::uint32_t[]> memory(
-            new (std::nothrow) std::uint32_t[slotWords * slotCount + workspaceWords * workspaceCount]);
-        if (!memory) return StreamResult::OutOfMemory;
+        const std::size_t words = slotWords * slotCount + workspaceWords * workspaceCount;
+        // Bytes from new hold words: they are aligned for any type, and words need no constructor.
+        std::uint8_t* const block = words <= SIZE_MAX / 4 ? pool.Scratch(words * 4) : nullptr;
+        if (block == nullptr) return StreamResult::OutOfMemory;
+        auto* const memory = reinterpret_cast<std::uint32_t*>(block);
         std::vector<StripEncoder> slots;
         slots.reserve(slotCount);
-        for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory.get() + slotWords * i);
+        for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory + slotWords * i);
         WorkspaceShelf workspaces(shape, workspaceCount,
-                                  reinterpret_cast<std::uint8_t*>(memory.get() + slotWords * slotCount));
+                                  block + slotWords * slotCount * 4);
         StripFileWriter writer(shape, sink);
         if (!writer.Begin()) return StreamResult::SinkFailed;
         std::vector<StreamResult> encoded(slotCount, StreamResult::Written);

@@ -45,6 +45,17 @@ unsigned WorkersFor(const RenderRequest& request, std::uint32_t strips) {
     return threads > 1 ? threads : 0;
 }
 
+// The pool of a run, never taken down: the process ends right after its picture or movie, and the
+// system ends the waiting threads and takes back the memory they touched all at once, where joining
+// them and freeing it one by one took 3 ms at the end of a 15-thread picture of about 40 ms. The
+// list is never destroyed either, since destroying it would take the pools down on the way out; it
+// keeps them reachable to the end.
+RowPool& PoolForTheRestOfTheRun(unsigned workers) {
+    static auto* const pools = new std::vector<std::unique_ptr<RowPool>>;
+    pools->push_back(std::make_unique<RowPool>(workers));
+    return *pools->back();
+}
+
 // A progress bar on standard error, when that is a terminal.
 class TerminalProgress {
 public:
@@ -77,7 +88,7 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
     }
     const PictureRows rows(request.settings, request.width, request.height, request.samples, deep.get());
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
-    RowPool pool(WorkersFor(request, strips));
+    RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
     {
         TerminalProgress progress(strips, distribution.IsLeader());
         problem = distribution.WritePicture(request, rows, request.outputPath, pool,
@@ -88,7 +99,7 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 
 // The frames one after another, each on all threads; the bar counts frames.
 int RenderMovie(const RenderRequest& request, const RenderDistribution& distribution) {
-    RowPool pool(WorkersFor(request, StripCount({request.format, request.width, request.height})));
+    RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, StripCount({request.format, request.width, request.height})));
     const MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
                              request.framesPerSecond};
     MovieOutcome outcome;

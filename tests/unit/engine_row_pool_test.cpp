@@ -124,6 +124,28 @@ TEST(RowPool, InOrderRunHandsOnEveryDoneRowOnceBottomUp) {
     }
 }
 
+// The scratch memory is kept from run to run, grows when asked for more, and a request too large
+// for memory fails without losing the pool.
+TEST(RowPool, ScratchIsKeptGrownAndRefusedWhenTooLarge) {
+    RowPool pool(2);
+    std::uint8_t* first = pool.Scratch(1000);
+    ASSERT_NE(first, nullptr);
+    first[999] = 7;
+    EXPECT_EQ(pool.Scratch(10), first);
+    EXPECT_EQ(pool.Scratch(1000), first);
+    EXPECT_EQ(pool.Scratch(1000)[999], 7);
+    std::uint8_t* grown = pool.Scratch(1 << 20);
+    ASSERT_NE(grown, nullptr);
+    grown[(1 << 20) - 1] = 1;
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer stops the program at such a request
+    EXPECT_EQ(pool.Scratch(~std::size_t{0} / 2), nullptr);
+#endif
+    ASSERT_NE(pool.Scratch(64), nullptr);
+    std::atomic<int> rows{0};
+    pool.Run(9, [&](std::uint32_t) { rows.fetch_add(1); });
+    EXPECT_EQ(rows.load(), 9);
+}
+
 TEST(RowPool, PictureIsTheSameForEveryThreadCount) {
     ExplorerSettings settings;
     settings.engine = RenderEngine::Gdi;
