@@ -79,6 +79,11 @@ const TestView kPeriodicViews[] = {
     {"cardioid cusp", Around(0.25, 0.0, 4e-3, 3e-3), 16, 12, 50000, true, 0.0, 0.0},
     {"neck of the period-2 bulb", Around(-0.75, 0.0, 4e-3, 3e-3), 16, 12, 50000, true, 0.0, 0.0},
     {"julia near a parabolic constant", {-1.5, 1.5, -1.0, 1.0}, 30, 20, 20000, false, -0.8, 0.156},
+    // Row 1 lies on y = 0 and pixel k on x = k/64 - 2 exactly, so pixels k and 256 - k start at x
+    // and -x and share their orbit from the first step on: a pixel that takes over its mirror's
+    // lane meets the states saved from the mirror, which must count for nothing.
+    {"julia, mirrored pixels of one orbit", {-2.0, 2.0, -1.0, 1.0}, 256, 2, 3000, false, -1.25, 0.05},
+    {"julia, mirrored pixels of one orbit off the axis", {-2.0, 2.0, -1.0, 1.0}, 256, 2, 3000, false, -0.78125, 0.14},
     // Row 0 is y = -0.0 (0 * dy < 0 plus y1 = -0.0) and so is c.im: on the real axis the fixed
     // point is negative, so im flips between -0.0 and +0.0 while re stays put. An odd and an even
     // detail tell the two signs apart.
