@@ -19,7 +19,7 @@ RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]) {
 RowPool::~RowPool() {
     for (unsigned i = 0; i < workerCount; ++i) {
         {
-            std::lock_guard<std::mutex> lock(slots[i].mutex);
+            std::lock_guard<PoolMutex> lock(slots[i].mutex);
             slots[i].stopping = true;
         }
         slots[i].wake.notify_one();
@@ -49,7 +49,7 @@ void RowPool::Run(std::uint32_t rowCount, const std::function<void(std::uint32_t
     }
     StartJob(rowCount, work);
     {
-        std::unique_lock<std::mutex> lock(mutex);
+        std::unique_lock<PoolMutex> lock(mutex);
         while (!finished.wait_for(lock, tick, [this] { return busyWorkers.load() == 0; })) {
             lock.unlock();
             progress(rowsDone.load(std::memory_order_relaxed));
@@ -130,7 +130,7 @@ void RowPool::WakeTwoMore() {
         if (index >= workerCount) return;
         WorkerSlot& slot = slots[index];
         {
-            std::lock_guard<std::mutex> lock(slot.mutex);
+            std::lock_guard<PoolMutex> lock(slot.mutex);
             slot.generation = generation;
         }
         slot.wake.notify_one();
@@ -140,17 +140,18 @@ void RowPool::WakeTwoMore() {
 void RowPool::LeaveJob() {
     if (busyWorkers.fetch_sub(1) != 1) return;
     // Taking the mutex orders this notify after the caller's check of busyWorkers.
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<PoolMutex> lock(mutex);
     finished.notify_all();
 }
 
 void RowPool::WaitForWorkers() {
     // The last rows are in the workers' hands and end within about a row's time: waiting for them
-    // in the system would add two round trips to the server under Wine (an empty 15-thread run
-    // took 0.4 ms, 0.3 ms with this).
+    // in the system would add a sleep and a wake-up, each a round trip to the server under Wine
+    // with the standard library's condition variables (an empty 15-thread run took 0.4 ms, 0.3 ms
+    // with this).
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     while (busyWorkers.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<PoolMutex> lock(mutex);
     finished.wait(lock, [this] { return busyWorkers.load() == 0; });
     job = nullptr;
 }
@@ -160,7 +161,7 @@ void RowPool::WorkerLoop(unsigned index) {
     std::uint64_t seen = 0;
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(slot.mutex);
+            std::unique_lock<PoolMutex> lock(slot.mutex);
             slot.wake.wait(lock, [&] { return slot.stopping || slot.generation != seen; });
             if (slot.stopping) return;
             seen = slot.generation;

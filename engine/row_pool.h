@@ -6,18 +6,19 @@
 // more not yet woken. Waking them all from one thread through one condition variable took about
 // 0.8 ms under Wine (every wake-up and every re-lock of the shared mutex is a round trip to the
 // server), while the calling thread waited. Whoever runs claims the next ones to wake, so a worker
-// that the system leaves waiting for a processor holds up no other.
+// that the system leaves waiting for a processor holds up no other. On Windows they wait on the
+// system's own condition variables (engine/pool_sync.h), which need no server under Wine.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/pool_sync.h"
 
 class RowPool {
 public:
@@ -56,8 +57,8 @@ public:
 private:
     // What one worker waits on between runs.
     struct WorkerSlot {
-        std::mutex mutex;
-        std::condition_variable wake;
+        PoolMutex mutex;
+        PoolCondition wake;
         std::uint64_t generation = 0;  // guarded by mutex
         bool stopping = false;         // guarded by mutex
     };
@@ -77,8 +78,8 @@ private:
     std::unique_ptr<WorkerSlot[]> slots;
     std::vector<std::thread> workers;
     unsigned workerCount = 0;  // workers.size(), fixed before the first run
-    std::mutex mutex;
-    std::condition_variable finished;
+    PoolMutex mutex;
+    PoolCondition finished;
     std::atomic<unsigned> busyWorkers{0};
     std::uint64_t generation = 0;  // the caller's count of runs
     // Written by the caller before a run wakes anyone, read by the workers during it.
