@@ -3,7 +3,7 @@
 #include <new>
 #include <system_error>
 
-RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]) {
+RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]), placement(ProcessorsForWorkers()) {
     workers.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
         // std::thread reports a refused thread only by throwing.
@@ -157,6 +157,7 @@ void RowPool::WaitForWorkers() {
 }
 
 void RowPool::WorkerLoop(unsigned index) {
+    StartOnProcessor(ProcessorForWorker(placement, index), placement);
     WorkerSlot& slot = slots[index];
     std::uint64_t seen = 0;
     for (;;) {

@@ -7,7 +7,8 @@
 // 0.8 ms under Wine (every wake-up and every re-lock of the shared mutex is a round trip to the
 // server), while the calling thread waited. Whoever runs claims the next ones to wake, so a worker
 // that the system leaves waiting for a processor holds up no other. On Windows they wait on the
-// system's own condition variables (engine/pool_sync.h), which need no server under Wine.
+// system's own condition variables (engine/pool_sync.h), which need no server under Wine. Each
+// worker starts on a processor of its own (engine/thread_placement.h).
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/pool_sync.h"
+#include "engine/thread_placement.h"
 
 class RowPool {
 public:
@@ -76,6 +78,8 @@ private:
     std::uint32_t DoneFrom(std::uint32_t from) const;
 
     std::unique_ptr<WorkerSlot[]> slots;
+    // Where each worker starts, asked once before any starts.
+    ProcessorChoice placement;
     std::vector<std::thread> workers;
     unsigned workerCount = 0;  // workers.size(), fixed before the first run
     PoolMutex mutex;

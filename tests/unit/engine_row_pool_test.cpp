@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/thread_placement.h"
 #include "engine/settings.h"
 
 namespace {
@@ -121,6 +122,32 @@ TEST(RowPool, InOrderRunHandsOnEveryDoneRowOnceBottomUp) {
         std::atomic<int> plain{0};
         pool.Run(50, [&](std::uint32_t) { plain.fetch_add(1); });
         EXPECT_EQ(plain.load(), 50);
+    }
+}
+
+// Workers take every other processor in turn before one shares the creator's.
+TEST(ProcessorForWorker, TakesTheOthersFirstAndTheCreatorsLast) {
+    struct Case {
+        const char* name;
+        std::vector<int> allowed;
+        int creator;
+        std::vector<int> expected;  // for workers 0, 1, 2, ...
+    };
+    const std::vector<Case> cases = {
+        {"creator among them", {0, 1, 2, 3}, 1, {0, 2, 3, 1, 0}},
+        {"creator first", {4, 5, 6}, 4, {5, 6, 4, 5}},
+        {"creator unknown", {2, 5}, -1, {2, 5, 2}},
+        {"creator outside the allowed ones", {0, 1}, 7, {0, 1, 0}},
+        {"one processor, the creator's", {3}, 3, {3, 3}},
+        {"nothing known", {}, -1, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        ProcessorChoice choice;
+        choice.allowed = c.allowed;
+        choice.creator = c.creator;
+        std::vector<int> got;
+        for (unsigned i = 0; i < c.expected.size(); ++i) got.push_back(ProcessorForWorker(choice, i));
+        EXPECT_EQ(got, c.expected) << c.name;
     }
 }
 
