@@ -87,10 +87,11 @@ void RendererPicture(benchmark::State& state, unsigned threads, const BenchView*
     std::vector<std::uint32_t> words(std::size_t{settings.width} * settings.height);
     const ImageBuffer buffer{words.data(), settings.width, settings.height};
     const std::uint64_t perPicture = IterationsOfPicture(settings);
+    const ImageJob job(settings, settings.width, settings.height);
     RowPool pool(threads);
     for (auto _ : state) {
         pool.Run(
-            settings.height, [&](std::uint32_t row) { ComputeImageRows(settings, buffer, row, row + 1); },
+            settings.height, [&](std::uint32_t row) { ComputeImageRows(job, buffer, row, row + 1); },
             [](std::uint32_t) {}, std::chrono::milliseconds(100));
         benchmark::ClobberMemory();
     }

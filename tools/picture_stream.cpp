@@ -68,8 +68,7 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
         std::vector<StripEncoder> slots;
         slots.reserve(slotCount);
         for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory + slotWords * i);
-        WorkspaceShelf workspaces(shape, workspaceCount,
-                                  block + slotWords * slotCount * 4);
+        WorkspaceShelf workspaces(shape, workspaceCount, block + slotWords * slotCount * 4);
         StripFileWriter writer(shape, sink);
         if (!writer.Begin()) return StreamResult::SinkFailed;
         std::vector<StreamResult> encoded(slotCount, StreamResult::Written);

@@ -99,7 +99,8 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 
 // The frames one after another, each on all threads; the bar counts frames.
 int RenderMovie(const RenderRequest& request, const RenderDistribution& distribution) {
-    RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, StripCount({request.format, request.width, request.height})));
+    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
     const MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
                              request.framesPerSecond};
     MovieOutcome outcome;
