@@ -436,6 +436,12 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         laneRefresh[n] = firstRefresh(step);
         if (laneRefresh[n] < nextRefresh) nextRefresh = laneRefresh[n];
     };
+    // The next deadline, or the next refresh, no sooner than kRefreshGap steps from now.
+    const auto upcomingEvent = [&] {
+        const std::uint64_t refreshEvent =
+            refreshStep(nextRefresh > step + kRefreshGap ? nextRefresh : step + kRefreshGap);
+        return nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
+    };
     Vec keep[kVectors];
     QUORRALS_UNROLL
     for (int v = 0; v < kVectors; ++v) keep[v] = Ops::LanesOf((live >> (v * kL)) & L::kVectorBits);
@@ -471,13 +477,10 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                     double* saved = savedRe + v * kL;
                     Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), Ops::LanesOf(1u << (n % kL))));
                 }
-                // The new lane's deadline is the latest of all, and its first save is due before
-                // the refresh gap ends, so the next refresh event is at the gap's end.
-                // Every lane is live while pixels wait: a constant mask leaves the selects out.
+                // The new lane's deadline is the latest of all. Every lane is live while pixels
+                // wait: a constant mask leaves the selects out.
                 if (heldDeadline) nextDeadline = LeastOfLive<kN>(laneEnd, LowBits(kN));
-                const std::uint64_t refreshEvent =
-                    kFindCycles ? (step + kRefreshGap + kCheckEvery - 1) / kCheckEvery * kCheckEvery : kNever;
-                nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
+                nextEvent = upcomingEvent();
                 continue;
             }
         } else {
@@ -566,8 +569,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             }
             nextRefresh = LeastOfLive<kN>(laneRefresh, live);
         }
-        const std::uint64_t refreshEvent = refreshStep(nextRefresh > step + kRefreshGap ? nextRefresh : step + kRefreshGap);
-        nextEvent = nextDeadline < refreshEvent ? nextDeadline : refreshEvent;
+        nextEvent = upcomingEvent();
     }
 }
 
