@@ -42,6 +42,7 @@ struct OptionTexts {
     std::string centre;
     std::string radius;
     bool julia = false;
+    bool doubleEngine = false;
     bool verbose = false;
     bool help = false;
 };
@@ -186,14 +187,13 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     return "";
 }
 
-// The bounds of a centre and radius when doubles resolve them, else nothing.
+// The bounds of a centre and radius in doubles; false when they are not a view.
 bool DoubleBoundsOf(double cx, double cy, double radius, std::uint32_t width, std::uint32_t height,
                     ViewBounds& bounds) {
     const double halfWidth = radius * width / height;
     bounds = {cx - halfWidth, cx + halfWidth, cy - radius, cy + radius};
     return radius > 0.0 && std::isfinite(bounds.x1) && std::isfinite(bounds.x2) && std::isfinite(bounds.y1) &&
-           std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 < bounds.y2 &&
-           DoubleResolves(bounds, width, height);
+           std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 < bounds.y2;
 }
 
 double NearestDouble(std::string_view text) {
@@ -203,10 +203,73 @@ double NearestDouble(std::string_view text) {
     return value;
 }
 
-// --center and --radius, or a --view too fine for doubles: the deep mode takes over.
+// Why the deep mode may not make this request's picture, or empty where it may. A probe is the
+// explorer's read-out and a movie's frames are the explorer's pictures, both in doubles; --double
+// asks for that picture too. Constants beyond 2^32 (every point escapes at its first step) and
+// details beyond the deep mode's memory go to the double engine as well. The text says why, where
+// doubles cannot hold the view either.
+std::string DeepModeRefusal(const OptionTexts& texts, const GivenOptions& given, const ExplorerSettings& settings) {
+    if (texts.doubleEngine) return "--double: the view lies beyond double precision";
+    if (given.probe->count() > 0) return "--probe: the view lies beyond double precision";
+    if (given.movie->count() > 0) return "--movie: the view lies beyond double precision";
+    if (!(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
+        return "--constant: beyond double precision each part must lie within 4294967296";
+    }
+    if (settings.detail > kDeepMaxDetail) {
+        return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
+    }
+    return "";
+}
+
+// The constant at the deep view's precision from the text it was given as: the configuration
+// window's "d" exponents read as "e". Left to the settings' doubles where the text is no such
+// decimal.
+void SetConstantOfDeepView(const std::string& constantText, DeepView& view) {
+    std::string text = constantText;
+    for (char& ch : text) {
+        if (ch == 'd' || ch == 'D') ch = 'e';
+    }
+    std::vector<std::string_view> parts = Split(text, ',');
+    if (parts.size() == 2) SetDeepConstant(parts[0], parts[1], view);
+}
+
+// The view of --center and --radius: the double bounds where they serve, else a deep view.
+std::string ReadCentreAndRadius(const OptionTexts& texts, const std::string& deepRefusal, bool squaresOffsets, std::uint32_t width,
+                                std::uint32_t height, RenderRequest& request) {
+    FloatExp r{};
+    if (!FloatExpFromDecimal(texts.radius, r)) {
+        return "--radius: expected a decimal number above 0, got " + Quoted(texts.radius);
+    }
+    if (r.e > 64) return "--radius: " + texts.radius + " is too large";
+    std::vector<std::string_view> parts = Split(texts.centre, ',');
+    FixedReal probe{};
+    if (parts.size() != 2 || !FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
+        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+    }
+    ViewBounds bounds;
+    const bool valid =
+        DoubleBoundsOf(NearestDouble(parts[0]), NearestDouble(parts[1]), FxToDouble(r), width, height, bounds);
+    if (valid && (!deepRefusal.empty() || DoubleResolves(bounds, width, height))) {
+        request.settings.bounds = bounds;
+        return "";
+    }
+    if (!deepRefusal.empty()) return deepRefusal;
+    const FloatExp halfStep = FxNormal(r.m / height, r.e);
+    if (halfStep.e < (squaresOffsets ? kDeepFinestStepExponent / 2 : kDeepFinestStepExponent)) {
+        return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
+               (squaresOffsets ? "at least about 1e-662 with --julia or a constant)" : "at least about 1e-1324)");
+    }
+    request.deep = true;
+    if (!DeepViewOfCentre(parts[0], parts[1], r, width, height, squaresOffsets, request.deepView)) {
+        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+    }
+    return "";
+}
+
+// --center and --radius, or a --view too fine for doubles: the deep mode takes over where it may.
 std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     request.verbose = texts.verbose;
-    ExplorerSettings& settings = request.settings;
+    const ExplorerSettings& settings = request.settings;
     const bool centre = given.centre->count() > 0;
     const bool radius = given.radius->count() > 0;
     // The pixels to resolve are the samples': the picture at samples times the size.
@@ -217,49 +280,22 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
     }
     const std::uint32_t width = request.width * request.samples;
     const std::uint32_t height = request.height * request.samples;
+    const std::string deepRefusal = DeepModeRefusal(texts, given, settings);
+    // The first step squares the offsets of pixels beside its critical point (0 for a Julia set,
+    // -1/2 for the Mandelbrot set shifted by a constant): the reference keeps twice the bits.
+    const bool squaresOffsets = texts.julia || settings.constantReal != 0.0 || settings.constantImag != 0.0;
     if (!centre && !radius) {
-        if (!DoubleResolves(settings.bounds, width, height)) {
+        if (deepRefusal.empty() && !DoubleResolves(settings.bounds, width, height)) {
             request.deep = true;
-            request.deepView = DeepViewOfBounds(settings.bounds, width, height, texts.julia);
+            request.deepView = DeepViewOfBounds(settings.bounds, width, height, squaresOffsets);
         }
     } else {
         if (centre != radius) return "--center and --radius go together";
         if (given.view->count() > 0) return "--view cannot be used with --center and --radius";
-        FloatExp r{};
-        if (!FloatExpFromDecimal(texts.radius, r)) {
-            return "--radius: expected a decimal number above 0, got " + Quoted(texts.radius);
-        }
-        if (r.e > 64) return "--radius: " + texts.radius + " is too large";
-        const FloatExp halfStep = FxNormal(r.m / height, r.e);
-        if (halfStep.e < (texts.julia ? kDeepFinestStepExponent / 2 : kDeepFinestStepExponent)) {
-            return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
-                   (texts.julia ? "at least about 1e-662 with --julia)" : "at least about 1e-1324)");
-        }
-        std::vector<std::string_view> parts = Split(texts.centre, ',');
-        FixedReal probe{};
-        if (parts.size() != 2 || !FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
-            return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
-        }
-        ViewBounds bounds;
-        if (DoubleBoundsOf(NearestDouble(parts[0]), NearestDouble(parts[1]), FxToDouble(r), width, height,
-                           bounds)) {
-            settings.bounds = bounds;
-        } else {
-            request.deep = true;
-            if (!DeepViewOfCentre(parts[0], parts[1], r, width, height, texts.julia, request.deepView)) {
-                return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
-            }
-        }
+        std::string problem = ReadCentreAndRadius(texts, deepRefusal, squaresOffsets, width, height, request);
+        if (!problem.empty()) return problem;
     }
-    // The reference orbit's fixed point holds numbers below 2^62; larger constants escape at once.
-    if (request.deep && !(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
-        return "--constant: beyond double precision each part must lie within 4294967296";
-    }
-    if (request.deep && settings.detail > kDeepMaxDetail) {
-        return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
-    }
-    if (request.deep && given.probe->count() > 0) return "--probe: the view lies beyond double precision";
-    if (request.deep && given.movie->count() > 0) return "--movie: the start view lies beyond double precision";
+    if (request.deep && given.constant->count() > 0) SetConstantOfDeepView(texts.constant, request.deepView);
     return "";
 }
 
@@ -289,10 +325,6 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
         request.framesPerSecond = fps;
     }
     request.format = PictureFormat::Png;
-    // The frames' bounds are doubles, so the zoom stops where double precision does.
-    if (!DoubleResolves(request.movieEnd, request.width * request.samples, request.height * request.samples)) {
-        return "--to: the view lies beyond double precision, where a movie's frames cannot go";
-    }
     const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames};
     std::string problem = ZoomMovieProblem(movie);
     return problem.empty() ? "" : "--to: " + problem;
@@ -389,6 +421,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--radius", texts.radius)->type_name("R"),
     };
     app.add_flag("--julia", texts.julia);
+    app.add_flag("--double", texts.doubleEngine);
     app.add_flag("--verbose", texts.verbose);
     app.add_flag("-h,--help", texts.help);
 
@@ -425,9 +458,8 @@ std::string UsageText() {
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
            "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"
            "  --radius R           half the height of the view in the plane (decimal, down to about\n"
-           "                       1e-1324 x height, 1e-662 x height with --julia); the width follows\n"
-           "                       the picture's aspect ratio\n"
-
+           "                       1e-1324 x height, 1e-662 x height with --julia or a constant); the width\n"
+           "                       follows the picture's aspect ratio\n"
            "  --size WxH           picture size, 1 to 2147483647 each; a BMP file holds at most 4 GiB\n"
            "                       (default 600x400)\n"
            "  --samples N          each pixel the average of N x N points inside it, 1 to 16 (default 1)\n"
@@ -437,10 +469,14 @@ std::string UsageText() {
            "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
            "  --kernel NAME        escape loop: " + RunnableKernelNames() + " (default here: " + ActiveKernelName() +
            "); the picture is the same for each\n"
+           "  --double             compute in double precision whatever the view: bit for bit the explorer's\n"
+           "                       picture, also where its pixels turn to blocks\n"
            "  --verbose            report the mode on stderr: double, or deep with its precision\n"
            "  -h, --help           usage\n"
-           "Views too fine for double precision, where a pixel spans less than 2^-40 times the largest\n"
-           "coordinate of the view (or less than 2^-39), are computed by perturbation of a reference\n"
-           "orbit at the centre, at -log2(pixel) + 64 bits (twice that with --julia), with at most\n" +
-           std::to_string(kDeepMaxDetail) + " iterations and constants within 2^32; --kernel also picks their pixel loop.\n";
+           "Pictures of views too fine for double precision, where a pixel spans less than 2^-40 times the\n"
+           "largest coordinate of the view (or less than 2^-39), are computed by perturbation of a reference\n"
+           "orbit at the centre, at -log2(pixel) + 64 bits (twice that with --julia or a constant), with the\n"
+           "constant read to that precision from its decimal text. The double engine makes them instead with\n"
+           "--double, beyond " + std::to_string(kDeepMaxDetail) + " iterations and for constants beyond 2^32; probes and\n"
+           "movie frames are always the explorer's. --kernel also picks the deep pixel loop.\n";
 }

@@ -23,8 +23,8 @@ void DeepRowScalar(const DeepPlan& plan, const DeepLaneOrbits&, std::uint32_t j,
 DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
     return {plan.laneZ.get(),
             plan.primary.length,
-            plan.params.usePoint ? 0 : plan.primary.length,
-            plan.params.usePoint ? plan.primary.length : plan.rebase.length,
+            plan.separateRebase ? plan.primary.length : 0,
+            plan.separateRebase ? plan.rebase.length : plan.primary.length,
             plan.params.detail,
             DeepSmallSquared(plan)};
 }

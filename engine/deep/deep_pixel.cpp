@@ -20,9 +20,9 @@ std::int64_t MagnitudeExponent(FloatExp a) {
 const ReferenceOrbit& OrbitOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebase : plan.primary; }
 const BlaTable& TableOf(const DeepPlan& plan, const DeepWalk& w) { return w.onRebase ? plan.rebaseBla : plan.primaryBla; }
 
-// z = 0 + delta at the start of the orbit of 0: the primary one in the Mandelbrot form.
+// z = 0 + delta at the start of the orbit of 0.
 void Rebase(const DeepPlan& plan, DeepWalk& w) {
-    if (!plan.params.usePoint) w.onRebase = true;
+    if (plan.separateRebase) w.onRebase = true;
     w.t = 0;
     ++w.counts.rebased;
 }

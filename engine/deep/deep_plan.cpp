@@ -37,31 +37,37 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
     plan.params = EscapeParamsOf(settings);
     plan.engine = settings.engine;
     const int limbs = view.centre.re.limbs;
-    const FixedComplex constant{FixedFromDouble(settings.constantReal, limbs),
-                                FixedFromDouble(settings.constantImag, limbs)};
+    const FixedComplex constant = view.exactConstant ? view.constant
+                                                     : FixedComplex{FixedFromDouble(settings.constantReal, limbs),
+                                                                    FixedFromDouble(settings.constantImag, limbs)};
     const FixedComplex zero{FixedZero(limbs), FixedZero(limbs)};
+    const bool constantZero = FixedIsZero(constant.re) && FixedIsZero(constant.im);
     const std::uint64_t detail = plan.params.detail;
     // The farthest pixel from the centre bounds |delta_c|.
     const FloatExpComplex corner = DeepPixelOffset(view, 0, 0);
     const FloatExp reach = FxAbs(corner);
+    const FloatExp none{0.0, 0};
+    const bool withC = plan.params.usePoint;
+    const FloatExp deltaCMax = withC ? reach : none;
     plan.extended = FxMin(view.halfStepX, view.halfStepY).e < kExtendedBelowExponent;
-    if (plan.params.usePoint) {
-        const FixedComplex c{FixedAdd(view.centre.re, constant.re), FixedAdd(view.centre.im, constant.im)};
+    if (withC && constantZero) {
         plan.startIndex = 1;
-        if (!ComputeReferenceOrbit(zero, c, detail + 2, plan.primary)) return kOutOfMemory;
+        plan.separateRebase = false;
+        if (!ComputeReferenceOrbit(zero, view.centre, detail + 2, plan.primary)) return kOutOfMemory;
         if (!BuildBlaTable(plan.primary, true, reach, plan.primaryBla)) return kOutOfMemory;
-        plan.startSkip =
-            CommonStartSkip(plan.primary, plan.primaryBla, true, 1, reach, reach, plan.params.detail, plan.startSpan);
     } else {
+        const FixedComplex c = withC ? FixedComplex{FixedAdd(view.centre.re, constant.re),
+                                                    FixedAdd(view.centre.im, constant.im)}
+                                     : constant;
         plan.startIndex = 0;
-        if (!ComputeReferenceOrbit(view.centre, constant, detail + 1, plan.primary)) return kOutOfMemory;
-        if (!ComputeReferenceOrbit(zero, constant, detail + 1, plan.rebase)) return kOutOfMemory;
-        const FloatExp none{0.0, 0};
-        if (!BuildBlaTable(plan.primary, false, none, plan.primaryBla)) return kOutOfMemory;
-        if (!BuildBlaTable(plan.rebase, false, none, plan.rebaseBla)) return kOutOfMemory;
-        plan.startSkip =
-            CommonStartSkip(plan.primary, plan.primaryBla, false, 0, reach, none, plan.params.detail, plan.startSpan);
+        plan.separateRebase = true;
+        if (!ComputeReferenceOrbit(view.centre, c, detail + 1, plan.primary)) return kOutOfMemory;
+        if (!ComputeReferenceOrbit(zero, c, detail + 1, plan.rebase)) return kOutOfMemory;
+        if (!BuildBlaTable(plan.primary, withC, deltaCMax, plan.primaryBla)) return kOutOfMemory;
+        if (!BuildBlaTable(plan.rebase, withC, deltaCMax, plan.rebaseBla)) return kOutOfMemory;
     }
+    plan.startSkip = CommonStartSkip(plan.primary, plan.primaryBla, withC, plan.startIndex, reach, deltaCMax,
+                                     plan.params.detail, plan.startSpan);
     plan.startSkipDouble = BlaDoubleStepOf(plan.startSkip);
     return LayOutLanes(plan) ? "" : kOutOfMemory;
 }

@@ -19,13 +19,19 @@ struct DeepPlan {
     DeepView view;
     EscapeParams params;
     RenderEngine engine;
-    // Mandelbrot form: the orbit of 0 under c = centre + constant, so that Z_1 is the centre's
-    // start value and a rebased pixel (z = 0 + delta) starts again at index 0. Julia form: the
-    // centre's orbit under the constant, and for rebasing the orbit of 0.
+    // Pixel z_0 is the point itself, c the point plus the constant (the point alone for a Julia
+    // set, where c is the constant). Three forms of orbits:
+    // - Mandelbrot, constant 0: the orbit of 0 under c = centre, whose Z_1 is the centre itself,
+    //   so a pixel starts at index 1 and a rebased one (z = 0 + delta) at index 0 of that orbit;
+    // - Mandelbrot with a constant: the centre's orbit under c = centre + constant, and for
+    //   rebasing the orbit of 0 under that c;
+    // - Julia: the centre's orbit under the constant, and for rebasing the orbit of 0.
     ReferenceOrbit primary;
     ReferenceOrbit rebase;
     BlaTable primaryBla;
     BlaTable rebaseBla;
+    // A rebased pixel follows `rebase` (else index 0 of `primary`).
+    bool separateRebase;
     std::uint64_t startIndex;  // where a pixel starts on the primary orbit: 1 or 0
     // The skip every pixel takes from startIndex, startSpan steps (none when 0).
     BlaStep startSkip{};

@@ -95,6 +95,7 @@ bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, Floa
     view.halfStepY = half;
     view.width = width;
     view.height = height;
+    view.exactConstant = false;
     return true;
 }
 
@@ -108,6 +109,15 @@ DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::ui
     view.width = width;
     view.height = height;
     return view;
+}
+
+bool SetDeepConstant(std::string_view re, std::string_view im, DeepView& view) {
+    const int limbs = view.centre.re.limbs;
+    FixedComplex constant;
+    if (!FixedFromDecimal(re, limbs, constant.re) || !FixedFromDecimal(im, limbs, constant.im)) return false;
+    view.constant = constant;
+    view.exactConstant = true;
+    return true;
 }
 
 int DeepPrecisionBits(const DeepView& view) { return 64 * (view.centre.re.limbs - 1); }

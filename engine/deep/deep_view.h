@@ -18,6 +18,11 @@ struct DeepView {
     FloatExp halfStepY;
     std::uint32_t width;
     std::uint32_t height;
+    // The constant at the view's precision, when it was given as decimal text (SetDeepConstant);
+    // otherwise the plan takes the settings' doubles. A constant's last double bit moves a Julia
+    // set, and the Mandelbrot set shifted by it, by many pixels of a view past 1e-16.
+    bool exactConstant = false;
+    FixedComplex constant{};
 };
 
 // Bits kept beyond the pixel spacing, so that rounding in the reference orbit stays far below it.
@@ -47,6 +52,10 @@ bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, Floa
 
 // The same view as these double bounds, centred between them.
 DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height, bool juliaForm);
+
+// The constant from decimal text at the view's precision; false (view untouched) when a part is
+// not such a number or lies beyond 2^62.
+bool SetDeepConstant(std::string_view re, std::string_view im, DeepView& view);
 
 // The bits below the point the view is computed with.
 int DeepPrecisionBits(const DeepView& view);

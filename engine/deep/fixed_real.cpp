@@ -70,6 +70,13 @@ FixedReal FixedZero(int limbs) {
 
 bool FixedIsNegative(const FixedReal& a) { return (a.limb[a.limbs - 1] >> 63) != 0; }
 
+bool FixedIsZero(const FixedReal& a) {
+    for (int i = 0; i < a.limbs; ++i) {
+        if (a.limb[i] != 0) return false;
+    }
+    return true;
+}
+
 FixedReal FixedFromDouble(double value, int limbs) {
     FixedReal r = FixedZero(limbs);
     if (value == 0.0 || !std::isfinite(value)) return r;

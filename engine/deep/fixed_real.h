@@ -39,6 +39,7 @@ FixedReal FixedSquare(const FixedReal& a);
 // z = z^2 + c: the bits of the same formula from the functions above, with each magnitude taken once.
 void FixedSquarePlus(FixedComplex& z, const FixedComplex& c);
 bool FixedIsNegative(const FixedReal& a);
+bool FixedIsZero(const FixedReal& a);
 
 // The nearest value with a double mantissa (within one unit of its last bit), as a double (which
 // may underflow to 0) or with an exponent of its own.

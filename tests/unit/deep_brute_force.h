@@ -25,7 +25,22 @@ struct BruteView {
     bool julia = false;
     double constantRe = 0.0;
     double constantIm = 0.0;
+    // The constant as decimal text, read to the brute force's precision where given (as the
+    // renderer reads --constant for a deep view); else the doubles above.
+    std::string constantReText = "";
+    std::string constantImText = "";
 };
+
+// The constant of the view at this precision.
+inline void SetConstant(const BruteView& view, mpfr_ptr re, mpfr_ptr im) {
+    if (view.constantReText.empty()) {
+        mpfr_set_d(re, view.constantRe, MPFR_RNDN);
+        mpfr_set_d(im, view.constantIm, MPFR_RNDN);
+    } else {
+        mpfr_set_str(re, view.constantReText.c_str(), 10, MPFR_RNDN);
+        mpfr_set_str(im, view.constantImText.c_str(), 10, MPFR_RNDN);
+    }
+}
 
 class Mp {
 public:
@@ -74,22 +89,16 @@ inline void DeepPixelPoint(const DeepView& view, std::uint32_t k, std::uint32_t 
     }
 }
 
-// IterateEscape's loop for the deep mode's pixel (k, j) (moved by `shift` half steps), in MPFR
-// with `bits` bits. The brute force iterates the very point the deep mode does: the decimal centre
-// and radius round to it with errors of some 2^-53 of a half step, and that alone moves the counts
-// of some pixels beside a minibrot (26090 at the decimal point, 25998 at the deep mode's).
-inline EscapeResult BruteForcePixel(const BruteView& view, const DeepView& deepView, std::uint32_t k, std::uint32_t j,
-                                    mpfr_prec_t bits, double shift = 0.0) {
-    Mp x(bits), y(bits), re(bits), im(bits), cr(bits), ci(bits), rr(bits), sq(bits), t(bits);
-    DeepPixelPoint(deepView, k, j, shift, *x, *y);
-    mpfr_set(*re, *x, MPFR_RNDN);
-    mpfr_set(*im, *y, MPFR_RNDN);
-    if (view.julia) {
-        mpfr_set_d(*cr, view.constantRe, MPFR_RNDN);
-        mpfr_set_d(*ci, view.constantIm, MPFR_RNDN);
-    } else {
-        mpfr_add_d(*cr, *x, view.constantRe, MPFR_RNDN);
-        mpfr_add_d(*ci, *y, view.constantIm, MPFR_RNDN);
+// IterateEscape's loop for the point (x, y) in MPFR with the precision of x.
+inline EscapeResult BruteForcePoint(const BruteView& view, mpfr_ptr x, mpfr_ptr y) {
+    const mpfr_prec_t bits = mpfr_get_prec(x);
+    Mp re(bits), im(bits), cr(bits), ci(bits), rr(bits), sq(bits), t(bits);
+    mpfr_set(*re, x, MPFR_RNDN);
+    mpfr_set(*im, y, MPFR_RNDN);
+    SetConstant(view, *cr, *ci);
+    if (!view.julia) {
+        mpfr_add(*cr, *cr, x, MPFR_RNDN);
+        mpfr_add(*ci, *ci, y, MPFR_RNDN);
     }
     auto outside = [&]() {
         mpfr_sqr(*rr, *re, MPFR_RNDN);
@@ -110,6 +119,17 @@ inline EscapeResult BruteForcePixel(const BruteView& view, const DeepView& deepV
         }
     }
     return {i, mpfr_get_d(*re, MPFR_RNDN), mpfr_get_d(*im, MPFR_RNDN)};
+}
+
+// The same for the deep mode's pixel (k, j) (moved by `shift` half steps), with `bits` bits. The
+// brute force iterates the very point the deep mode does: the decimal centre and radius round to
+// it with errors of some 2^-53 of a half step, and that alone moves the counts of some pixels
+// beside a minibrot (26090 at the decimal point, 25998 at the deep mode's).
+inline EscapeResult BruteForcePixel(const BruteView& view, const DeepView& deepView, std::uint32_t k, std::uint32_t j,
+                                    mpfr_prec_t bits, double shift = 0.0) {
+    Mp x(bits), y(bits);
+    DeepPixelPoint(deepView, k, j, shift, *x, *y);
+    return BruteForcePoint(view, *x, *y);
 }
 
 // The pixels (k, j) of the list by brute force, on every processor (at most eight).
