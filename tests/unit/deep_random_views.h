@@ -196,10 +196,11 @@ inline BruteView RandomDeepView(std::uint64_t seed, const RandomViewLimits& limi
     const mpfr_prec_t bits = static_cast<mpfr_prec_t>(3.33 * exponent) + 96;
     Mp kr(bits), ki(bits), inRe(bits), inIm(bits), outRe(bits), outIm(bits), midRe(bits), midIm(bits), gap(bits);
     SetConstant(view, *kr, *ki);
-    const double angle = random.Between(0.0, 6.283185307179586);
+    const std::uint32_t firstDetail = view.detail;
+    double angle = random.Between(0.0, 6.283185307179586);
     const double startX = random.Between(-2.0, 2.0);
     const double startY = random.Between(-2.0, 2.0);
-    for (;;) {
+    for (int ray = 1;; ) {
         // A point inside: one whose orbit stays within the bailout for detail steps, found at random
         // in doubles (a Julia set of dust has none: then the bisection ends beside a slow point).
         ViewRandom inside(seed);
@@ -233,8 +234,17 @@ inline BruteView RandomDeepView(std::uint64_t seed, const RandomViewLimits& limi
                 mpfr_set(*inIm, *midIm, MPFR_RNDN);
             }
         }
-        if (resolved + log2Radius >= 8.0 || view.detail >= limits.largestDetail) break;
-        view.detail = 2 * view.detail < limits.largestDetail ? 2 * view.detail : limits.largestDetail;
+        if (resolved + log2Radius >= 8.0) break;
+        if (view.detail < limits.largestDetail) {
+            view.detail = 2 * view.detail < limits.largestDetail ? 2 * view.detail : limits.largestDetail;
+            continue;
+        }
+        // Beside a point that escapes as slowly as a parabolic one, no detail within the limit
+        // resolves the view: another ray, up to three.
+        if (ray == 3) break;
+        ++ray;
+        angle = random.Between(0.0, 6.283185307179586);
+        view.detail = firstDetail;
     }
     // Up to three pixels (each 2 radius / height) off the boundary along both axes.
     mpfr_set_str(*gap, view.radius.c_str(), 10, MPFR_RNDN);

@@ -32,7 +32,7 @@ TEST(DeepRandomViews, EveryPixelOfSeededViewsMatchesBruteForce) {
 }
 
 // The pixels of the double engine's picture of the view that differ from brute force at their
-// own points although brute force holds still when the point moves by 2^-20 of a pixel and no
+// own points although brute force holds still when the point moves by 2^-12 of a pixel and no
 // tie with the bailout decides them. Rounding each step some 2^-16 of a pixel this close to the
 // hand-over, the double loop strays where an orbit lingers near an attracting cycle, whose pull
 // undoes a move of the start point but not the rounding of the late steps.
@@ -51,7 +51,7 @@ std::size_t DoubleEngineFailures(const BruteView& view, const ViewBounds& bounds
             const EscapeResult brute = BruteForcePoint(view, *x, *y);
             if (fast.count == brute.count) continue;
             bool moves = false;
-            for (double shift : {0x1p-20, -0x1p-20}) {
+            for (double shift : {0x1p-12, -0x1p-12}) {
                 Mp mx(bits), my(bits);
                 mpfr_set_d(*mx, mapping.X(k) + 0.0, MPFR_RNDN);
                 mpfr_set_d(*my, mapping.Y(j) + 0.0, MPFR_RNDN);

@@ -132,6 +132,60 @@ TEST(RenderOptions, KeepsDoublesWhileTheyResolveTheViewAndGoesDeepBeyond) {
     EXPECT_NE(UsageText().find("--radius R"), std::string::npos);
 }
 
+// Every --view the renderer took before it had a deep mode is still taken, and a probe, a movie,
+// --double, a detail or a constant the deep mode cannot hold keep to the double engine.
+TEST(RenderOptions, KeepsTheDoubleEngineWhereTheDeepModeMayNotServe) {
+    const std::string fine = "-0.7436438870371588,-0.7436438870371587,0.1318259042053119,0.131825904205312";
+    struct Case {
+        std::vector<std::string> args;
+        bool deep;
+    };
+    const Case cases[] = {
+        {{"--view", fine, "-o", "x.png"}, true},
+        {{"--view", fine, "--double", "-o", "x.png"}, false},
+        {{"--view", fine, "--probe", "5,5"}, false},
+        {{"--view", "-1234567.25,98765432.5,-0.00012345678,1e-300", "--probe", "5,5"}, false},
+        {{"--movie", "m", "--to", fine, "--frames", "5"}, false},
+        {{"--view", fine, "--movie", "m", "--to", "-0.75,-0.74,0.13,0.14", "--frames", "5"}, false},
+        {{"--view", fine, "--constant", "5e9,0", "-o", "x.png"}, false},
+        {{"--view", fine, "--detail", "16777217", "-o", "x.png"}, false},
+        {{"--view", fine, "--detail", "16777216", "-o", "x.png"}, true},
+        {{"--center", "0,1", "--radius", "1e-12", "--probe", "5,5"}, false},
+        {{"--center", "0,1", "--radius", "1e-12", "--double", "-o", "x.png"}, false},
+        {{"--center", "0,1", "--radius", "1e-12", "--constant", "5e9,0", "-o", "x.png"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " [" + a + "]";
+        const ParsedCommandLine parsed = Parse(c.args);
+        ASSERT_EQ(parsed.problem, "") << line;
+        EXPECT_EQ(parsed.request.deep, c.deep) << line;
+    }
+}
+
+// Beyond doubles the constant is read from its text to the reference's precision, and with a
+// constant (as with --julia) the reference keeps twice the bits.
+TEST(RenderOptions, ReadsTheConstantOfADeepViewToItsPrecision) {
+    ParsedCommandLine parsed = Parse({"--center", "0.375,0.0563", "--radius", "1e-20", "--julia", "--constant",
+                                      "-0.12,0.74", "--size", "2x2", "-o", "x.png"});
+    ASSERT_EQ(parsed.problem, "");
+    ASSERT_TRUE(parsed.request.deep);
+    const DeepView& view = parsed.request.deepView;
+    ASSERT_TRUE(view.exactConstant);
+    FixedReal expected{};
+    ASSERT_TRUE(FixedFromDecimal("-0.12", view.centre.re.limbs, expected));
+    EXPECT_EQ(std::vector<std::uint64_t>(view.constant.re.limb, view.constant.re.limb + expected.limbs),
+              std::vector<std::uint64_t>(expected.limb, expected.limb + expected.limbs));
+    EXPECT_NE(FixedToDouble(FixedSub(view.constant.re, FixedFromDouble(-0.12, expected.limbs))), 0.0);
+
+    parsed = Parse({"--center", "0,1", "--radius", "1e-100", "--size", "32x24", "--constant", "1d-3,0", "-o", "x.png"});
+    ASSERT_EQ(parsed.problem, "");
+    EXPECT_TRUE(parsed.request.deepView.exactConstant);
+    EXPECT_EQ(DeepPrecisionBits(parsed.request.deepView), 768);
+    parsed = Parse({"--center", "0,1", "--radius", "1e-700", "--constant", "0.1,0", "-o", "x.png"});
+    EXPECT_EQ(parsed.problem.rfind("--radius: '1e-700' is deeper than", 0), 0u) << parsed.problem;
+}
+
 TEST(RenderOptions, ReadsAProbe) {
     ParsedCommandLine parsed = Parse({"--probe", "599,399", "--detail", "0"});
     ASSERT_EQ(parsed.problem, "");
@@ -237,6 +291,7 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"--center", "0,1.5.2", "--radius", "1e-5", "-o", "x.bmp"}, "--center: expected RE,IM"},
         {{"--center", "0,1", "--radius", "1e-50", "--detail", "16777217", "-o", "x.bmp"}, "--detail: beyond double"},
         {{"--center", "0,1", "--radius", "1e-50", "--probe", "1,1"}, "--probe: the view lies beyond"},
+        {{"--center", "0,1", "--radius", "1e-50", "--double", "-o", "x.png"}, "--double: the view lies beyond"},
         {{"--center", "0,1", "--radius", "1e-50", "--constant", "1e10,0", "-o", "x.bmp"}, "--constant: beyond double"},
     };
     for (const Case& c : cases) {
