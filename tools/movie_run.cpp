@@ -22,9 +22,14 @@ MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, c
         const fs::path path = folder / MovieFrameName(n);
         paths.push_back(path.string());
         if (!owns(n)) continue;
-        if (fs::is_regular_file(path, error)) {
+        std::string damage;
+        if (fs::exists(path, error) && request.checkFrame) damage = request.checkFrame(path.string());
+        if (fs::is_regular_file(path, error) && damage.empty()) {
             ++outcome.reused;
         } else {
+            if (!damage.empty()) {
+                outcome.notes.push_back(MovieFrameName(n) + " from an earlier run is made again: " + damage);
+            }
             outcome.problem = render(n, ZoomMovieFrame(request.movie, n), path.string());
             if (!outcome.problem.empty()) return outcome;
             ++outcome.rendered;

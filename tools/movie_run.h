@@ -1,7 +1,7 @@
 // A zoom movie on disk: its numbered frames in one folder, rendered one after another, and the
 // MP4 made from them when ffmpeg is available. A stopped run resumes where it stopped: every
-// frame file is written under a temporary name and renamed when complete, so a frame that exists
-// is a whole one and is not rendered again.
+// frame file is written under a temporary name and renamed when complete, and a frame that exists
+// is used once it passes the request's check (a whole PNG of the movie's size), else made again.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,15 @@
 
 #include "tools/zoom_movie.h"
 
+// Why the frame file at this path cannot be used, or empty.
+using FrameCheck = std::function<std::string(const std::string& path)>;
+
 struct MovieRequest {
     ZoomMovie movie;
     std::string folder;
     double framesPerSecond = 30.0;
+    // Frames found on disk are taken as they are when none is given.
+    FrameCheck checkFrame = nullptr;
 };
 
 // Writes frame n of the given bounds as a complete PNG file at path; returns the problem or "".
@@ -31,6 +36,8 @@ struct MovieOutcome {
     std::uint32_t rendered = 0;
     std::uint32_t reused = 0;
     bool encoded = false;      // the MP4 was written
+    // A line for each frame found on disk that failed the check and was made again.
+    std::vector<std::string> notes;
 };
 
 // The MP4's name in the movie's folder.

@@ -22,6 +22,8 @@ namespace {
 constexpr std::uint32_t kMaxThreads = 1024;
 constexpr std::uint32_t kMaxFrames = 9999999;
 constexpr double kMaxFramesPerSecond = 1000.0;
+// The slowest rate ffmpeg's MP4 muxer takes with room to spare: one frame in 1000 s.
+constexpr double kMinFramesPerSecond = 0.001;
 constexpr std::uint16_t kMaxWindowSide = 65535;
 
 // The texts of the options as given; CLI11 only splits the command line, the numbers are read here.
@@ -43,6 +45,7 @@ struct OptionTexts {
     std::string radius;
     bool julia = false;
     bool doubleEngine = false;
+    bool startOver = false;
     bool verbose = false;
     bool help = false;
 };
@@ -303,6 +306,7 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
 std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     request.action = RenderAction::Movie;
     request.movieFolder = texts.movie;
+    request.startOver = texts.startOver;
     if (texts.movie.empty()) return "--movie: expected a folder name";
     double v[4];
     if (given.to->count() == 0) return "--movie needs --to X1,X2,Y1,Y2, the view the movie ends on";
@@ -319,8 +323,8 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
     request.frames = static_cast<std::uint32_t>(frames);
     if (given.fps->count() > 0) {
         double fps = 0.0;
-        if (!ReadStrictReal(texts.fps, fps) || !(fps > 0.0) || fps > kMaxFramesPerSecond) {
-            return "--fps: expected frames per second above 0 and at most 1000, got " + Quoted(texts.fps);
+        if (!ReadStrictReal(texts.fps, fps) || !(fps >= kMinFramesPerSecond) || fps > kMaxFramesPerSecond) {
+            return "--fps: expected frames per second from 0.001 to 1000, got " + Quoted(texts.fps);
         }
         request.framesPerSecond = fps;
     }
@@ -343,6 +347,7 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
         for (CLI::Option* option : {given.to, given.frames, given.fps}) {
             if (option->count() > 0) return option->get_name() + " belongs to --movie";
         }
+        if (texts.startOver) return "--start-over belongs to --movie";
     }
     if (movie) return ReadMovie(texts, given, request);
     if (render) {
@@ -422,6 +427,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     };
     app.add_flag("--julia", texts.julia);
     app.add_flag("--double", texts.doubleEngine);
+    app.add_flag("--start-over", texts.startOver);
     app.add_flag("--verbose", texts.verbose);
     app.add_flag("-h,--help", texts.help);
 
@@ -450,10 +456,16 @@ std::string UsageText() {
            "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture\n"
            "  quorrals-render [options] --probe X,Y            print what the configuration window shows for the\n"
            "                                                   mouse at client pixel (X, Y) of a window of that size\n"
-           "  quorrals-render [options] --movie FOLDER --to X1,X2,Y1,Y2 --frames N [--fps RATE]\n"
+           "  quorrals-render [options] --movie FOLDER --to X1,X2,Y1,Y2 --frames N [--fps RATE] [--start-over]\n"
            "                                                   a zoom from --view to --to: FOLDER/frame-000001.png ...,\n"
+#if defined(_WIN32)
+           "                                                   the frames only (this build makes no video); a run that\n"
+#else
            "                                                   and FOLDER/movie.mp4 when ffmpeg is installed; a run that\n"
-           "                                                   stopped goes on where it stopped (default 30 frames/s)\n"
+#endif
+           "                                                   stopped goes on where it stopped (default 30 frames/s,\n"
+           "                                                   0.001 to 1000); --start-over clears a folder that holds\n"
+           "                                                   another movie\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
            "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"

@@ -35,6 +35,8 @@ struct RenderRequest {
     ViewBounds movieEnd;
     std::uint32_t frames = 0;
     double framesPerSecond = 30.0;
+    // --start-over: a folder that holds another movie is cleared for this one.
+    bool startOver = false;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of
     // deepView (the picture of the samples: samples times as wide and as high) is computed by
     // perturbation of a reference orbit instead of the double engine.

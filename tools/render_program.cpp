@@ -15,6 +15,9 @@
 #include "engine/row_pool.h"
 #include "tools/command_line.h"
 #include "tools/deep_render.h"
+#include "tools/folder_lock.h"
+#include "tools/movie_folder.h"
+#include "tools/png_check.h"
 #include "tools/movie_run.h"
 #include "tools/picture_rows.h"
 #include "tools/picture_stream.h"
@@ -97,12 +100,39 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
     return problem.empty() ? kExitSuccess : Fail(kExitFailure, problem);
 }
 
-// The frames one after another, each on all threads; the bar counts frames.
+MovieRecord MovieRecordOf(const RenderRequest& request) {
+    const ExplorerSettings& s = request.settings;
+    return {s.bounds,         request.movieEnd, request.frames,  request.width,   request.height,
+            request.samples,  s.detail,         s.constantReal,  s.constantImag,  !s.usePoint};
+}
+
+// What the closing line says of the video.
+std::string VideoOutcome(bool encoded) {
+#if defined(_WIN32)
+    static_cast<void>(encoded);
+    return "; this build makes no movie.mp4";
+#else
+    if (encoded) return ", and movie.mp4";
+    return VideoEncoderAvailable() ? "" : "; no ffmpeg found, so no movie.mp4";
+#endif
+}
+
+// The frames one after another, each on all threads; the bar counts frames. The leader holds the
+// folder's lock for the whole run; every process waits until it has it.
 int RenderMovie(const RenderRequest& request, const RenderDistribution& distribution) {
+    FolderLock lock;
+    std::string problem;
+    if (distribution.IsLeader()) {
+        problem = PrepareMovieFolder(request.movieFolder, MovieRecordOf(request), request.startOver, lock);
+    }
+    if (distribution.SumOverAll(problem.empty() ? 0u : 1u) != 0) {
+        return distribution.IsLeader() ? Fail(kExitFailure, problem) : kExitFailure;
+    }
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
-    const MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
-                             request.framesPerSecond};
+    MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
+                       request.framesPerSecond, nullptr};
+    movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.width, request.height); };
     MovieOutcome outcome;
     {
         TerminalProgress progress(request.frames, distribution.IsLeader());
@@ -122,12 +152,12 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             movie, [&](std::uint32_t n) { return distribution.OwnsFrame(n); }, render,
             [&](std::uint32_t done) { progress.Update(done); }, encode);
     }
+    for (const std::string& note : outcome.notes) std::fprintf(stderr, "quorrals-render: %s\n", note.c_str());
     if (!outcome.problem.empty()) return Fail(kExitFailure, outcome.problem);
     const std::uint32_t reused = distribution.SumOverAll(outcome.reused);
     if (!distribution.IsLeader()) return kExitSuccess;
     std::fprintf(stderr, "quorrals-render: %u frames in '%s', %u of them from an earlier run%s\n", request.frames,
-                 request.movieFolder.c_str(), reused,
-                 VideoEncoderAvailable() ? ", and movie.mp4" : "; no ffmpeg found, so no movie.mp4");
+                 request.movieFolder.c_str(), reused, VideoOutcome(outcome.encoded).c_str());
     return kExitSuccess;
 }
 

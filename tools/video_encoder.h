@@ -10,10 +10,19 @@
 // Whether an ffmpeg program can be found on the PATH.
 bool VideoEncoderAvailable();
 
+// How long ffmpeg may go without reading while frames are fed to it, and how long it may take to
+// finish once its input is closed, before it is ended and the encoding fails.
+struct EncoderTimeouts {
+    int stallSeconds = 300;
+    int finishSeconds = 300;
+};
+
 // Feeds the frame files, in order, to ffmpeg at the given rate and writes the MP4 to a temporary
-// name beside `output`, renamed over it once ffmpeg has succeeded. The problem, or empty.
+// name beside `output`. That file takes the place of `output` only once ffmpeg has succeeded and
+// the file, flushed to the disk, holds all the frames (Mp4VideoProblem); otherwise the old video
+// stays. An interrupt meanwhile ends ffmpeg and removes the temporary file. The problem, or empty.
 std::string EncodeVideo(const std::vector<std::string>& framePaths, double framesPerSecond,
-                        const std::string& output);
+                        const std::string& output, const EncoderTimeouts& timeouts = {});
 
 // ffmpeg's arguments for reading PNG pictures from its standard input and writing H.264 MP4 to
 // `output`; odd sizes are padded to even ones, which yuv420p needs.

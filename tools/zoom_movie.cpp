@@ -21,13 +21,67 @@ EndCorner EndCornerOf(const ZoomMovie& movie) {
     return {e.x1, centreY - halfHeight, ratio};
 }
 
+// The end view with the start view's aspect ratio: the end view itself where its height agrees
+// with that to a few units of the last place.
+ViewBounds EndViewOf(const ZoomMovie& movie) {
+    const ViewBounds& s = movie.start;
+    const ViewBounds& e = movie.end;
+    const EndCorner corner = EndCornerOf(movie);
+    const double height = (s.y2 - s.y1) * corner.ratio;
+    const double given = e.y2 - e.y1;
+    if (std::fabs(given - height) <= 4.0 * std::nextafter(given, INFINITY) - 4.0 * given) return e;
+    return {e.x1, e.x2, corner.y1, corner.y1 + height};
+}
+
+struct FixedPoint {
+    double px;
+    double py;
+};
+
+FixedPoint FixedPointOf(const ZoomMovie& movie) {
+    const EndCorner end = EndCornerOf(movie);
+    const ViewBounds& s = movie.start;
+    return {(end.x1 - end.ratio * s.x1) / (1.0 - end.ratio), (end.y1 - end.ratio * s.y1) / (1.0 - end.ratio)};
+}
+
+double Largest(double a, double b) { return a > b ? a : b; }
+
+// The zoom about one fixed point holds its frames to the precision of their doubles while the
+// fixed point lies within 64 times the size of the views' coordinates and extents. As the widths
+// come close to each other it moves off towards infinity (a pan has none), and the frames, formed
+// from it, lose their digits.
+bool SteadyZoomHolds(const ZoomMovie& movie) {
+    const ViewBounds& s = movie.start;
+    const ViewBounds& e = movie.end;
+    double size = 0.0;
+    for (double v : {s.x1, s.x2, s.y1, s.y2, e.x1, e.x2, e.y1, e.y2, s.x2 - s.x1, s.y2 - s.y1, e.x2 - e.x1, e.y2 - e.y1}) {
+        size = Largest(size, std::fabs(v));
+    }
+    const FixedPoint p = FixedPointOf(movie);
+    return std::isfinite(p.px) && std::isfinite(p.py) && std::fabs(p.px) <= 64.0 * size && std::fabs(p.py) <= 64.0 * size;
+}
+
+// Frame n of a movie between views of (nearly) the same width: each bound moves on a straight
+// line, s (1 - t) + e t with t = n / (frames - 1), so the first frame is the start and the last
+// the end view exactly.
+ViewBounds GlideFrame(const ZoomMovie& movie, std::uint32_t n) {
+    const ViewBounds& s = movie.start;
+    const ViewBounds e = EndViewOf(movie);
+    const double t = static_cast<double>(n) / static_cast<double>(movie.frames - 1);
+    const double u = 1.0 - t;
+    return {s.x1 * u + e.x1 * t, s.x2 * u + e.x2 * t, s.y1 * u + e.y1 * t, s.y2 * u + e.y2 * t};
+}
+
 }  // namespace
 
 std::string ZoomMovieProblem(const ZoomMovie& movie) {
     if (movie.frames < 2) return "a movie needs at least 2 frames";
     const double ratio = EndCornerOf(movie).ratio;
     if (!(ratio > 0.0) || !std::isfinite(ratio)) return "the end view must have a positive width";
-    if (ratio == 1.0) return "the end view must be wider or narrower than the start view";
+    const ViewBounds e = EndViewOf(movie);
+    const ViewBounds& s = movie.start;
+    if (!std::isfinite(e.y1) || !std::isfinite(e.y2)) return "the end view lies beyond the doubles";
+    if (e.x1 == s.x1 && e.x2 == s.x2 && e.y1 == s.y1 && e.y2 == s.y2) return "the end view must differ from the start view";
     return "";
 }
 
@@ -59,17 +113,17 @@ double FrameFactor(double ratio, std::uint32_t steps) {
 ViewBounds ZoomMovieFrame(const ZoomMovie& movie, std::uint32_t n) {
     // The formula would move the start view's bounds by a rounding error.
     if (n == 0) return movie.start;
+    if (!SteadyZoomHolds(movie)) return GlideFrame(movie, n);
     const EndCorner end = EndCornerOf(movie);
     const ViewBounds& s = movie.start;
     const double q = FrameFactor(end.ratio, movie.frames - 1);
-    const double px = (end.x1 - end.ratio * s.x1) / (1.0 - end.ratio);
-    const double py = (end.y1 - end.ratio * s.y1) / (1.0 - end.ratio);
+    const FixedPoint p = FixedPointOf(movie);
     const double f = PowerOf(q, n);
     ViewBounds frame;
-    frame.x1 = px + (s.x1 - px) * f;
-    frame.x2 = px + (s.x2 - px) * f;
-    frame.y1 = py + (s.y1 - py) * f;
-    frame.y2 = py + (s.y2 - py) * f;
+    frame.x1 = p.px + (s.x1 - p.px) * f;
+    frame.x2 = p.px + (s.x2 - p.px) * f;
+    frame.y1 = p.py + (s.y1 - p.py) * f;
+    frame.y2 = p.py + (s.y2 - p.py) * f;
     return frame;
 }
 

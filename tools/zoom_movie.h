@@ -25,7 +25,10 @@ std::string ZoomMovieProblem(const ZoomMovie& movie);
 //   x1 = px + (start.x1 - px) * s, x2 = px + (start.x2 - px) * s,
 //   y1 = py + (start.y1 - py) * s, y2 = py + (start.y2 - py) * s,   s = q^n,
 // each evaluated in double in that order; q^n and the root are formed by multiplications alone
-// (PowerOf, FrameFactor), so no library function decides a bit.
+// (PowerOf, FrameFactor), so no library function decides a bit. Where the widths are so close
+// that the fixed point lies beyond 64 times the size of the views' numbers, it would hold none of
+// their digits: each bound then glides on a straight line from the start to the end view,
+// start (1 - t) + end t with t = n / (frames - 1), ending on the end view exactly.
 ViewBounds ZoomMovieFrame(const ZoomMovie& movie, std::uint32_t n);
 
 // base^n by binary powering, the factors multiplied in a fixed order.

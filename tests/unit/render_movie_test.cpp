@@ -63,7 +63,77 @@ TEST(ZoomMovie, FactorAndPowerAreExactWhereTheyCanBe) {
 
 TEST(ZoomMovie, ProblemsAreNamed) {
     EXPECT_NE(ZoomMovieProblem({{-2, 1, -1, 1}, {-2, 1, -1, 1}, 10}), "");
+    EXPECT_NE(ZoomMovieProblem({{-2, 1, -1, 1}, {-2, 1, -3, 3}, 10}), "");
     EXPECT_NE(ZoomMovieProblem({{-2, 1, -1, 1}, {-1, 0, -1, 1}, 1}), "");
+}
+
+// The closed formula of the steady zoom, as the frames were made before views of nearly equal
+// widths glided: stored movies resume on these bits.
+ViewBounds SteadyFrame(const ZoomMovie& movie, std::uint32_t n) {
+    const ViewBounds& s = movie.start;
+    const ViewBounds& e = movie.end;
+    const double ratio = (e.x2 - e.x1) / (s.x2 - s.x1);
+    const double halfHeight = (s.y2 - s.y1) * ratio / 2.0;
+    const double ey1 = e.y1 + (e.y2 - e.y1) / 2.0 - halfHeight;
+    const double px = (e.x1 - ratio * s.x1) / (1.0 - ratio);
+    const double py = (ey1 - ratio * s.y1) / (1.0 - ratio);
+    const double f = PowerOf(FrameFactor(ratio, movie.frames - 1), n);
+    return {px + (s.x1 - px) * f, px + (s.x2 - px) * f, py + (s.y1 - py) * f, py + (s.y2 - py) * f};
+}
+
+TEST(ZoomMovie, ZoomsKeepTheirFramesBitForBit) {
+    const ZoomMovie movies[] = {
+        {{-2.0, 1.0, -1.0, 1.0}, {-0.7460, -0.7425, 0.1305, 0.13283}, 900},
+        {{-2.0, 1.0, -1.0, 1.0}, {-0.7436447, -0.7436437, 0.1318252, 0.13182587}, 300},
+        {{-0.75, -0.74, 0.1, 0.11}, {-2.0, 1.0, -1.5, 1.5}, 10},
+        {{-2.0, 1.0, -1.0, 1.0}, {-1.99, 1.0, -1.0, 1.0}, 40},
+    };
+    for (const ZoomMovie& movie : movies) {
+        for (std::uint32_t n = 1; n < movie.frames; ++n) {
+            const ViewBounds a = ZoomMovieFrame(movie, n);
+            const ViewBounds b = SteadyFrame(movie, n);
+            ASSERT_TRUE(a.x1 == b.x1 && a.x2 == b.x2 && a.y1 == b.y1 && a.y2 == b.y2) << movie.end.x1 << " frame " << n;
+        }
+    }
+}
+
+// Where the widths nearly agree the frames glide from the start to the end view, the last one
+// exactly the end view (its height made the start's aspect ratio where it is not already), every
+// frame closer to it than the one before.
+TEST(ZoomMovie, ViewsOfNearlyEqualWidthGlideOntoTheEndView) {
+    const struct {
+        ZoomMovie movie;
+        bool sameAspect;
+    } cases[] = {
+        {{{-2.0, 1.0, -1.0, 1.0}, {-1.5, 1.5000000000000004, -1.0, 1.0}, 5}, true},
+        {{{-2.0, 1.0, -1.0, 1.0}, {-1.5, 1.5000000000001, -1.0, 1.0}, 5}, false},
+        {{{-2.0, 1.0, -1.0, 1.0}, {-1.0, 2.0, -0.5, 1.5}, 7}, true},
+        {{{0.3, 0.30000000000003, 0.01, 0.03}, {0.3000000000001, 0.30000000000013, 0.01, 0.03}, 4}, false},
+    };
+    for (const auto& c : cases) {
+        const ZoomMovie& movie = c.movie;
+        ASSERT_EQ(ZoomMovieProblem(movie), "") << movie.end.x2;
+        const ViewBounds last = ZoomMovieFrame(movie, movie.frames - 1);
+        EXPECT_EQ(last.x1, movie.end.x1);
+        EXPECT_EQ(last.x2, movie.end.x2);
+        const double height = (movie.start.y2 - movie.start.y1) * (movie.end.x2 - movie.end.x1) /
+                              (movie.start.x2 - movie.start.x1);
+        if (c.sameAspect) {
+            EXPECT_EQ(last.y1, movie.end.y1);
+            EXPECT_EQ(last.y2, movie.end.y2);
+        } else {
+            EXPECT_NEAR(last.y2 - last.y1, height, height * 1e-15);
+            EXPECT_NEAR(last.y1 + last.y2, movie.end.y1 + movie.end.y2, height * 1e-15);
+        }
+        double distance = INFINITY;
+        for (std::uint32_t n = 1; n < movie.frames; ++n) {
+            const ViewBounds frame = ZoomMovieFrame(movie, n);
+            const double now = std::fabs(frame.x1 - last.x1) + std::fabs(frame.y1 - last.y1);
+            EXPECT_TRUE(now < distance || now == 0.0) << movie.end.x2 << " frame " << n;
+            EXPECT_LT(frame.x1, frame.x2);
+            distance = now;
+        }
+    }
 }
 
 TEST(ZoomMovie, FrameNamesCountFromOne) {

@@ -251,7 +251,7 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"--movie", "m", "--to", "-1,0,-1,1"}, "--movie needs --frames"},
         {{"--movie", "m", "--to", "-1,0,-1", "--frames", "5"}, "--to: expected"},
         {{"--movie", "m", "--to", "0,-1,-1,1", "--frames", "5"}, "--to: X1 must be below X2"},
-        {{"--movie", "m", "--to", "-2,1,-3,3", "--frames", "5"}, "--to: the end view must be wider or narrower"},
+        {{"--movie", "m", "--to", "-2,1,-3,3", "--frames", "5"}, "--to: the end view must differ from the start view"},
         {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "1"}, "--frames: expected"},
         {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "5", "--fps", "0"}, "--fps: expected"},
         {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "5", "--fps", "1001"}, "--fps: expected"},

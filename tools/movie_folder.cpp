@@ -1,0 +1,96 @@
+#include "tools/movie_folder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "tools/movie_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool IsFrameName(const std::string& name) { return StartsWith(name, "frame-") && EndsWith(name, ".png"); }
+
+// Removes the entries of the folder that `remove` picks; the problem, or empty.
+template <class Pick>
+std::string RemoveEntries(const fs::path& folder, Pick remove) {
+    std::error_code error;
+    std::vector<fs::path> doomed;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (remove(Utf8(it->path().filename()))) doomed.push_back(it->path());
+    }
+    for (const fs::path& path : doomed) {
+        if (!error) fs::remove(path, error);
+    }
+    return error ? "cannot clear the folder '" + Utf8(folder) + "': " + error.message() : "";
+}
+
+std::string ReadRecord(const fs::path& path, bool& exists) {
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string WriteRecord(const fs::path& folder, const MovieRecord& record) {
+    const fs::path temporary = folder / (std::string(kMovieRecordName) + ".tmp");
+    const fs::path path = folder / kMovieRecordName;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << MovieRecordText(record);
+        out.flush();
+        if (!out) return "cannot write '" + Utf8(path) + "'";
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    return error ? "cannot write '" + Utf8(path) + "': " + error.message() : "";
+}
+
+}  // namespace
+
+bool IsMovieTemporaryName(const std::string& name) {
+    return (StartsWith(name, "frame-") && EndsWith(name, ".tmp")) || StartsWith(name, std::string(kMovieVideoName) + ".part") ||
+           name == std::string(kMovieRecordName) + ".tmp";
+}
+
+std::string PrepareMovieFolder(const std::string& folderName, const MovieRecord& record, bool startOver,
+                               FolderLock& lock) {
+    const fs::path folder = fs::u8path(folderName);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        return "cannot make the folder '" + folderName + "': " +
+               (error ? error.message() : std::string("a file of that name is in the way"));
+    }
+    if (std::string problem = lock.Take(folderName); !problem.empty()) return problem;
+    // Only the run that holds the lock may clear what runs before it left.
+    if (std::string problem = RemoveEntries(folder, IsMovieTemporaryName); !problem.empty()) return problem;
+    bool recorded = false;
+    const std::string stored = ReadRecord(folder / kMovieRecordName, recorded);
+    const std::string difference = recorded ? MovieRecordDifference(stored, record) : "";
+    if (!difference.empty() && !startOver) {
+        return "the folder '" + folderName + "' holds another movie (" + difference +
+               "); give --start-over to make this one there instead";
+    }
+    if (startOver) {
+        const std::string problem = RemoveEntries(folder, [](const std::string& name) {
+            return IsFrameName(name) || name == kMovieVideoName || name == kMovieRecordName;
+        });
+        if (!problem.empty()) return problem;
+    }
+    return recorded && difference.empty() && !startOver ? "" : WriteRecord(folder, record);
+}
