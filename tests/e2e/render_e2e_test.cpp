@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -488,6 +489,103 @@ TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
         EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.png"}) << signalNumber;
         EXPECT_EQ(ReadText(work / "old.png"), "the old picture");
     }
+}
+
+}  // namespace
+
+namespace {
+
+const std::vector<std::string> kSmallMovie = {"--movie", "film", "--to", "-0.75,-0.74,0.1,0.11", "--frames", "6",
+                                              "--size", "48x32"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// A resumed movie makes again the frames that are not whole pictures of its size, and a folder
+// holds one movie: another command line is refused with what differs, unless it starts over.
+TEST_F(RenderTool, AMovieFolderHoldsOneWholeMovie) {
+    ASSERT_EQ(Run(kSmallMovie).exitCode, 0);
+    const std::string third = ReadText(work / "film" / "frame-000003.png");
+    std::ofstream(work / "film" / "frame-000003.png", std::ios::binary) << third.substr(0, 100);
+    std::ofstream(work / "film" / "frame-000005.png") << "hello";
+    Outcome resumed = Run(kSmallMovie);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("frame-000003.png from an earlier run is made again"), std::string::npos) << resumed.err;
+    EXPECT_NE(resumed.err.find("frame-000005.png from an earlier run is made again"), std::string::npos) << resumed.err;
+    EXPECT_NE(resumed.err.find("4 of them from an earlier run"), std::string::npos) << resumed.err;
+    EXPECT_EQ(ReadText(work / "film" / "frame-000003.png"), third);
+
+    const std::string first = ReadText(work / "film" / "frame-000001.png");
+    Outcome other = Run(With(kSmallMovie, {"--detail", "300"}));
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.err,
+              "quorrals-render: the folder 'film' holds another movie (--detail is 300, the folder's movie has 200); "
+              "give --start-over to make this one there instead\n");
+    Outcome over = Run({"--movie", "film", "--to", "-0.75,-0.74,0.1,0.11", "--frames", "3", "--size", "48x32",
+                        "--start-over"});
+    EXPECT_EQ(over.exitCode, 0) << over.err;
+    EXPECT_FALSE(fs::exists(work / "film" / "frame-000004.png"));
+    EXPECT_NE(ReadText(work / "film" / "frame-000001.png"), "");
+}
+
+// While a run holds the folder's lock, another run into it stops at once; the lock goes with its
+// holder, however it ends.
+TEST_F(RenderTool, AMovieFolderIsWorkedOnByOneRunAtATime) {
+    fs::create_directories(work / "film");
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open((work / "film" / "movie.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+        pause();
+        _exit(0);
+    }
+    for (int wait = 0; wait < 500 && !fs::exists(work / "film" / "movie.lock"); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Outcome busy = Run(kSmallMovie);
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_EQ(busy.err, "quorrals-render: the folder 'film' is in use by another run\n");
+    EXPECT_FALSE(fs::exists(work / "film" / "frame-000001.png"));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(Run(kSmallMovie).exitCode, 0);
+}
+
+// Ctrl+C while the video is encoded ends the encoder and removes its unfinished file; a run after
+// one that was killed clears the frame it left half-written.
+TEST_F(RenderTool, AnInterruptedMovieLeavesNoEncoderAndNoTemporaryFile) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho $$ >\"" << (root / "encoder.pid").string()
+                                  << "\"\nfor last; do :; done\n: >\"$last\"\ncat >/dev/null\nexec sleep 60\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const std::string path = bin.string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    const pid_t child = StartRender(work, kSmallMovie);
+    unsetenv("PATH");
+    setenv("PATH", path.substr(bin.string().size() + 1).c_str(), 1);
+    const fs::path part = work / "film" / "movie.mp4.part.mp4";
+    for (int wait = 0; wait < 3000 && !fs::exists(part); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(part));
+    const pid_t encoder = std::stoi(ReadText(root / "encoder.pid"));
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_FALSE(fs::exists(part));
+    // The encoder's process is gone (or a zombie of the shell that will reap it).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string state = ReadText("/proc/" + std::to_string(encoder) + "/stat");
+    EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+
+    std::ofstream(work / "film" / "frame-000006.png.0badf00d.tmp") << "half a frame";
+    EXPECT_EQ(Run(kSmallMovie).exitCode, 0);
+    EXPECT_FALSE(fs::exists(work / "film" / "frame-000006.png.0badf00d.tmp"));
 }
 
 }  // namespace
