@@ -23,8 +23,14 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
 
 }  // namespace
 
-bool PictureFormatOfName(std::string_view fileName, PictureFormat& format) {
-    // A name must have something before its ending.
+bool PictureFormatOfName(std::string_view path, PictureFormat& format) {
+    // The file's own name, after its folders, must have something before its ending.
+#if defined(_WIN32)
+    const std::size_t cut = path.find_last_of("/\\");
+#else
+    const std::size_t cut = path.find_last_of('/');
+#endif
+    const std::string_view fileName = cut == std::string_view::npos ? path : path.substr(cut + 1);
     if (fileName.size() <= 4) return false;
     if (EndsWithIgnoringCase(fileName, ".bmp")) {
         format = PictureFormat::Bmp;

@@ -8,7 +8,7 @@
 enum class PictureFormat { Bmp, Png };
 
 // The format named by the file name's ending (".bmp" or ".png", in any case); false for others.
-bool PictureFormatOfName(std::string_view fileName, PictureFormat& format);
+bool PictureFormatOfName(std::string_view path, PictureFormat& format);
 
 // Why a picture of this size cannot be stored in this format (the BMP header holds 32-bit sizes);
 // empty when it can.

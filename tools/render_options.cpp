@@ -206,6 +206,32 @@ double NearestDouble(std::string_view text) {
     return value;
 }
 
+// An optional sign, digits with at most one point (at least one digit), and an optional exponent
+// of "e" or "E", an optional sign and digits.
+bool IsDecimalText(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    int digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '.' && !point) {
+            point = true;
+        } else if (text[at] >= '0' && text[at] <= '9') {
+            ++digits;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (at == text.size()) return true;
+    if (text[at] != 'e' && text[at] != 'E') return false;
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t exponentStart = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > exponentStart && at == text.size();
+}
+
 // Why the deep mode may not make this request's picture, or empty where it may. A probe is the
 // explorer's read-out and a movie's frames are the explorer's pictures, both in doubles; --double
 // asks for that picture too. Constants beyond 2^32 (every point escapes at its first step) and
@@ -246,8 +272,11 @@ std::string ReadCentreAndRadius(const OptionTexts& texts, const std::string& dee
     if (r.e > 64) return "--radius: " + texts.radius + " is too large";
     std::vector<std::string_view> parts = Split(texts.centre, ',');
     FixedReal probe{};
-    if (parts.size() != 2 || !FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
+    if (parts.size() != 2 || !IsDecimalText(parts[0]) || !IsDecimalText(parts[1])) {
         return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+    }
+    if (!FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
+        return "--center: each part must lie within 2^62 (about 4.6e18), got " + Quoted(texts.centre);
     }
     ViewBounds bounds;
     const bool valid =

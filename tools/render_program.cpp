@@ -65,12 +65,18 @@ public:
     TerminalProgress(std::uint32_t total, bool shown)
         : terminal(shown && StandardErrorIsTerminal()), bar(total, kProgressDelay), start(std::chrono::steady_clock::now()) {}
     ~TerminalProgress() {
-        if (terminal) std::fputs(bar.Finish().c_str(), stderr);
+        if (!terminal) return;
+        std::fputs(bar.Finish().c_str(), stderr);
+        MarkProgressLineOpen(false);
     }
 
     void Update(std::uint32_t done) {
         if (!terminal) return;
-        std::fputs(bar.Update(done, std::chrono::steady_clock::now() - start).c_str(), stderr);
+        const std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
+        if (text.empty()) return;
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        MarkProgressLineOpen(true);
     }
 
 private:

@@ -11,13 +11,14 @@
 #include <random>
 #include <system_error>
 
+#include "tools/interrupt_signals_posix.h"
 #include "tools/replacing_file.h"
+#include "tools/terminal.h"
 #include "tools/temporary_name.h"
 
 namespace {
 
 constexpr int kCreateAttempts = 8;
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
 // What the signal handler may read, on whichever thread the signal finds: a name in a static
 // buffer, armed while the file exists.
@@ -32,6 +33,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs l
 extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
     int expected = kCreating;
     if (creation.compare_exchange_strong(expected, kCreating | signalNumber)) return;
+    EndProgressLineIfOpen();
     if (temporaryArmed.load() != 0) unlink(interruptedTemporary);
     // The handler was installed with SA_RESETHAND: the signal, raised again, ends the program as
     // it would have without us once the handler returns.
@@ -42,6 +44,7 @@ extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
 void EndIfInterruptedWhileCreating() {
     const int held = creation.exchange(0) & ~kCreating;
     if (held == 0) return;
+    EndProgressLineIfOpen();
     if (temporaryArmed.load() != 0) unlink(interruptedTemporary);
     raise(held);
 }
@@ -50,7 +53,8 @@ void InstallInterruptHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int signalNumber : kInterrupts) {
+    IgnoreWriteSignals();
+    for (int signalNumber : kInterruptSignals) {
         struct sigaction previous {};
         sigaction(signalNumber, nullptr, &previous);
         // A signal the caller chose to ignore (nohup) stays ignored.
@@ -70,6 +74,16 @@ void ArmTemporary(const std::string& name) {
 }
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// Whether the entry's name fits its folder's file system (pathconf, else 255 bytes).
+std::string NameProblem(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+    const std::size_t nameBytes = path.size() - (cut == std::string::npos ? 0 : cut + 1);
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t allowed = limit > 0 ? static_cast<std::size_t>(limit) : kMaxEntryNameBytes;
+    return nameBytes > allowed ? "cannot write '" + path + "': " + ErrorText(ENAMETOOLONG) : "";
+}
 
 }  // namespace
 
@@ -96,6 +110,9 @@ std::string ReplacingFile::Create(const std::string& path) {
     InstallInterruptHandlers();
     Platform& p = *platform;
     p.path = path;
+    // The name itself is checked before any work: the temporary file takes a short name where the
+    // long one would not fit, so only the final rename would find it too long.
+    if (const std::string problem = NameProblem(path); !problem.empty()) return problem;
     std::random_device random;
     std::uniform_int_distribution<std::uint32_t> digits;
     int error = EEXIST;

@@ -10,11 +10,14 @@
 
 #include "tools/replacing_file.h"
 #include "tools/temporary_name.h"
+#include "tools/terminal.h"
 #include "tools/windows_text.h"
 
 namespace {
 
 constexpr int kCreateAttempts = 8;
+// The longest name of one folder entry, in UTF-16 units.
+constexpr std::size_t kMaxEntryNameUnits = 255;
 // WriteFile takes a 32-bit length.
 constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
 // What a process ended by Ctrl+C returns.
@@ -28,6 +31,7 @@ bool temporaryArmed = false;
 
 BOOL WINAPI RemoveTemporaryAndEnd(DWORD) {
     temporaryMutex.lock();
+    EndProgressLineIfOpen();
     // The file is open with FILE_SHARE_DELETE: it goes once the process has ended and closed it.
     if (temporaryArmed) DeleteFileW(interruptedTemporary);
     ExitProcess(kInterruptedExitCode);
@@ -76,6 +80,12 @@ std::string ReplacingFile::Create(const std::string& path) {
     p.path = path;
     p.widePath = WideFromUtf8(path);
     if (p.widePath.empty()) return "cannot write '" + path + "': " + WindowsErrorText(ERROR_INVALID_NAME);
+    // The name itself is checked before any work: the temporary file takes a short name where the
+    // long one would not fit, so only the final rename would find it too long.
+    const std::size_t cut = p.widePath.find_last_of(L"/\\");
+    if (p.widePath.size() - (cut == std::wstring::npos ? 0 : cut + 1) > kMaxEntryNameUnits) {
+        return "cannot write '" + path + "': File name too long";
+    }
     std::random_device random;
     std::uniform_int_distribution<std::uint32_t> digits;
     DWORD error = ERROR_FILE_EXISTS;

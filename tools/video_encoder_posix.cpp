@@ -18,30 +18,31 @@
 #include <thread>
 #include <vector>
 
+#include "tools/interrupt_signals_posix.h"
 #include "tools/mp4_check.h"
+#include "tools/terminal.h"
 #include "tools/video_encoder.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 // What the interrupt handler needs while ffmpeg runs: its process and the file it writes.
 std::atomic<pid_t> encoderChild{0};
 char encoderOutput[8192];
-struct sigaction interruptedBefore[3];
+struct sigaction interruptedBefore[kInterruptSignalCount];
 
 extern "C" void EndEncoderAndRaise(int signalNumber) {
     const pid_t child = encoderChild.load();
+    EndProgressLineIfOpen();
     if (child > 0) {
         kill(child, SIGKILL);
         unlink(encoderOutput);
     }
-    for (int n = 0; n < 3; ++n) {
-        if (kInterrupts[n] == signalNumber) sigaction(signalNumber, &interruptedBefore[n], nullptr);
+    for (int n = 0; n < kInterruptSignalCount; ++n) {
+        if (kInterruptSignals[n] == signalNumber) sigaction(signalNumber, &interruptedBefore[n], nullptr);
     }
     raise(signalNumber);
 }
@@ -51,19 +52,19 @@ class EncoderInterrupts {
 public:
     EncoderInterrupts(pid_t child, const std::string& output) {
         if (output.size() < sizeof encoderOutput) std::memcpy(encoderOutput, output.c_str(), output.size() + 1);
-        for (int n = 0; n < 3; ++n) {
-            sigaction(kInterrupts[n], nullptr, &interruptedBefore[n]);
+        for (int n = 0; n < kInterruptSignalCount; ++n) {
+            sigaction(kInterruptSignals[n], nullptr, &interruptedBefore[n]);
             if (interruptedBefore[n].sa_handler == SIG_IGN) continue;
             struct sigaction action {};
             action.sa_handler = EndEncoderAndRaise;
             sigemptyset(&action.sa_mask);
-            sigaction(kInterrupts[n], &action, nullptr);
+            sigaction(kInterruptSignals[n], &action, nullptr);
         }
         encoderChild.store(child);
     }
     ~EncoderInterrupts() {
         encoderChild.store(0);
-        for (int n = 0; n < 3; ++n) sigaction(kInterrupts[n], &interruptedBefore[n], nullptr);
+        for (int n = 0; n < kInterruptSignalCount; ++n) sigaction(kInterruptSignals[n], &interruptedBefore[n], nullptr);
     }
     EncoderInterrupts(const EncoderInterrupts&) = delete;
     EncoderInterrupts& operator=(const EncoderInterrupts&) = delete;

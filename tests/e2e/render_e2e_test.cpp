@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -399,6 +400,22 @@ TEST_F(RenderTool, LongNamesAreWrittenAndReplaced) {
         EXPECT_EQ(FilesInWork(), std::vector<std::string>{name}) << length;
         fs::remove(work / name);
     }
+    // One byte more is refused before any pixel is computed (this picture would take minutes).
+    const std::string name = std::string(252, 'n') + ".png";
+    const auto start = std::chrono::steady_clock::now();
+    Outcome tooLong = Run({"--size", "4000x4000", "--detail", "1000000", "--view", "-0.1,0.1,-0.1,0.1", "-o", name});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_EQ(tooLong.err, "quorrals-render: cannot write '" + name + "': File name too long\n");
+    EXPECT_TRUE(FilesInWork().empty());
+}
+
+// A file-size limit, a closed pipe: the write fails with its reason and leaves no file behind.
+TEST_F(RenderTool, AFileSizeLimitFailsTheWriteWithItsReason) {
+    Outcome limited = Run({"--size", "2000x2000", "-o", "big.bmp"}, "", "ulimit -f 1000; ");
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.err, "quorrals-render: cannot write 'big.bmp': File too large\n");
+    EXPECT_TRUE(FilesInWork().empty());
 }
 
 TEST_F(RenderTool, ReplacedFileKeepsItsPermissions) {
@@ -442,6 +459,9 @@ pid_t StartRender(const fs::path& work, const std::vector<std::string>& args) {
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(work.c_str()) != 0) _exit(127);
+        // SIGQUIT would leave a core file beside the picture.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
@@ -458,7 +478,7 @@ pid_t StartRender(const fs::path& work, const std::vector<std::string>& args) {
 }
 
 TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
         std::ofstream(work / "old.png") << "the old picture";
         // Inside the set, where every pixel takes the whole detail: it runs until stopped.
         const pid_t child = StartRender(work, {"--view", "-0.1,0.1,-0.1,0.1", "--detail", "4000000000", "--size",
