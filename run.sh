@@ -51,6 +51,12 @@ if [ -n "$screenshot" ]; then
   if [ -d "$screenshot" ]; then refuse "cannot write $screenshot: it is a folder"; fi
   if [ -e "$screenshot" ] && [ ! -w "$screenshot" ]; then refuse "cannot write $screenshot: it is read-only"; fi
   if [ ! -e "$screenshot" ] && [ ! -w "$folder" ]; then refuse "cannot write $screenshot: the folder $folder is read-only"; fi
+  # The picture is a PNG file: any other name would get another format, or none, in its place.
+  name=$(basename "$screenshot")
+  case ${name,,} in
+    ?*.png) ;;
+    *) refuse "--screenshot needs a FILE.png, got '$screenshot' ($usage)" ;;
+  esac
 fi
 
 if [ "${QUORRALS_RUN_DRY:-0}" = 1 ]; then
@@ -86,11 +92,15 @@ if [ -n "$capture_here" ]; then
   height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
   # The first frame may reach the screen a moment after the window: wait until the capture shows
   # more than one colour.
+  # Written beside the file under a name of its own, which takes the file's place once complete.
+  partial=$(dirname "$capture_here")/.$(basename "$capture_here").$$.part.png
+  trap 'kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; rm -f "$partial"' EXIT
   for _ in $(seq 1 100); do
-    import -window root -crop "${width}x${height}+${left}+${top}" +repage "$capture_here"
-    [ "$(convert "$capture_here" -format '%[fx:standard_deviation > 0]' info:)" = 1 ] && break
+    import -window root -crop "${width}x${height}+${left}+${top}" +repage "png:$partial"
+    [ "$(convert "png:$partial" -format '%[fx:standard_deviation > 0]' info:)" = 1 ] && break
     sleep 0.1
   done
+  mv -f "$partial" "$capture_here"
   exit 0
 fi
 

@@ -31,6 +31,7 @@ expect() {
 }
 
 mkdir "$scratch/folder"
+echo "precious data" >"$scratch/keep"
 expect 0 '^would run Quorrals.exe$'
 expect 0 '^would run QuorralsPixelShader.exe$' --viewer
 expect 0 "^would run Quorrals.exe and save its first picture into $scratch/shot.png\$" --screenshot shot.png
@@ -43,9 +44,14 @@ expect 2 '^run.sh: --screenshot needs a FILE' --screenshot --viewer
 expect 2 '^run.sh: --screenshot needs a FILE' --screenshot=
 expect 2 "^run.sh: cannot write $scratch/missing/shot.png: there is no folder $scratch/missing\$" --screenshot missing/shot.png
 expect 2 "^run.sh: cannot write $scratch/folder: it is a folder\$" --screenshot folder
+expect 2 "^run.sh: --screenshot needs a FILE.png, got '$scratch/keep'" --screenshot keep
+expect 2 "^run.sh: --screenshot needs a FILE.png, got '$scratch/x.txt'" --screenshot x.txt
+expect 2 "^run.sh: --screenshot needs a FILE.png, got '$scratch/.png'" --screenshot .png
+expect 0 "^would run Quorrals.exe and save its first picture into $scratch/SHOT.PNG\$" --screenshot SHOT.PNG
 expect 2 "^run.sh: unknown argument '--frobnicate'" --frobnicate
 expect 2 "^run.sh: unknown argument 'extra'" --screenshot shot.png extra
 [ -e "$scratch/shot.png" ] && { echo "FAILED: a dry run wrote shot.png" >&2; failures=$((failures + 1)); }
+[ "$(cat "$scratch/keep")" = "precious data" ] || { echo "FAILED: a refused run changed keep" >&2; failures=$((failures + 1)); }
 
 [ "$failures" -eq 0 ] || exit 1
 echo "passed"
