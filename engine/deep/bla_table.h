@@ -12,10 +12,12 @@
 #include "engine/deep/float_exp.h"
 #include "engine/deep/reference_orbit.h"
 
-// The dropped terms stay below 2^-42 of the linear ones. Measured against brute force beside a
-// minibrot, where errors grow fastest: from 2^-53 down to 2^-40 every count is the one of plain
-// steps in double, at 2^-38 the first ones change; 2^-42 keeps a margin.
-inline constexpr double kBlaEpsilon = 0x1p-42;
+// The dropped terms stay below 2^-53 of the linear ones at every step: a skip is then as exact
+// as the plain double steps it replaces, whose rounding is of that size. At 2^-42, views that
+// nobody picked (a pixel beside a minibrot, 1e-82 deep, that escapes near its 16000th step)
+// found counts that brute force does not move to even when its point moves by 2^-20 of a pixel;
+// the skips cost some 10% more steps on the slowest views of the benchmark.
+inline constexpr double kBlaEpsilon = 0x1p-53;
 
 struct BlaStep {
     FloatExpComplex a;

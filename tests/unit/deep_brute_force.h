@@ -55,9 +55,13 @@ private:
 };
 
 // The point the deep mode's pixel (k, j) stands for, exactly: its fixed-point centre plus its offset
-// (a double mantissa with an exponent), moved by `shift` half steps along both axes. `bits` must
+// (a double mantissa with an exponent), moved by `shift` half steps: shift.first along the real
+// axis, shift.second along the imaginary one. `bits` must
 // hold the centre's fraction bits and the offset's lowest bit.
-inline void DeepPixelPoint(const DeepView& view, std::uint32_t k, std::uint32_t j, double shift, mpfr_ptr x,
+// A move of a pixel's point, in half steps along each axis.
+using PointShift = std::pair<double, double>;
+
+inline void DeepPixelPoint(const DeepView& view, std::uint32_t k, std::uint32_t j, PointShift shift, mpfr_ptr x,
                            mpfr_ptr y) {
     const FloatExpComplex offset = DeepPixelOffset(view, k, j);
     const std::pair<const FixedReal*, FloatExp> parts[] = {{&view.centre.re, offset.re}, {&view.centre.im, offset.im}};
@@ -83,7 +87,7 @@ inline void DeepPixelPoint(const DeepView& view, std::uint32_t k, std::uint32_t 
         mpfr_mul_2si(*term, *term, static_cast<long>(parts[n].second.e), MPFR_RNDN);
         mpfr_add(out[n], out[n], *term, MPFR_RNDN);
         const FloatExp half = n == 0 ? view.halfStepX : view.halfStepY;
-        mpfr_set_d(*term, half.m * shift, MPFR_RNDN);
+        mpfr_set_d(*term, half.m * (n == 0 ? shift.first : shift.second), MPFR_RNDN);
         mpfr_mul_2si(*term, *term, static_cast<long>(half.e), MPFR_RNDN);
         mpfr_add(out[n], out[n], *term, MPFR_RNDN);
     }
@@ -126,7 +130,7 @@ inline EscapeResult BruteForcePoint(const BruteView& view, mpfr_ptr x, mpfr_ptr 
 // it with errors of some 2^-53 of a half step, and that alone moves the counts of some pixels
 // beside a minibrot (26090 at the decimal point, 25998 at the deep mode's).
 inline EscapeResult BruteForcePixel(const BruteView& view, const DeepView& deepView, std::uint32_t k, std::uint32_t j,
-                                    mpfr_prec_t bits, double shift = 0.0) {
+                                    mpfr_prec_t bits, PointShift shift = {0.0, 0.0}) {
     Mp x(bits), y(bits);
     DeepPixelPoint(deepView, k, j, shift, *x, *y);
     return BruteForcePoint(view, *x, *y);
@@ -135,7 +139,7 @@ inline EscapeResult BruteForcePixel(const BruteView& view, const DeepView& deepV
 // The pixels (k, j) of the list by brute force, on every processor (at most eight).
 inline std::vector<EscapeResult> BruteForcePixels(const BruteView& view, const DeepView& deepView,
                                                   const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels,
-                                                  mpfr_prec_t bits, double shift = 0.0) {
+                                                  mpfr_prec_t bits, PointShift shift = {0.0, 0.0}) {
     std::vector<EscapeResult> results(pixels.size());
     unsigned threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;

@@ -253,7 +253,7 @@ TEST(DeepPerturbation, MatchesBruteForceOnEveryPixelBesideAMinibrotAt1e100) {
     }
     std::sort(differing.begin(), differing.end());
     differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
-    const std::vector<EscapeResult> moved = BruteForcePixels(view, deepView, differing, BruteForceBits(deepView), 0x1p-30);
+    const std::vector<EscapeResult> moved = BruteForcePixels(view, deepView, differing, BruteForceBits(deepView), {0x1p-30, 0x1p-30});
     for (std::size_t n = 0; n < differing.size(); ++n) {
         const auto [k, j] = differing[n];
         const std::size_t at = j * view.width + k;

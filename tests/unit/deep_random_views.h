@@ -319,8 +319,8 @@ struct DeepViewCheck {
 
 // Every pixel of the deep picture against brute force at the deep mode's own point, with the
 // reference's bits and 128 more. A differing count is tolerated only where brute force itself
-// gives another count when the point moves by 2^-30 of a half step either way, or at a tie with
-// the bailout (BailoutTie).
+// gives another count when the point moves by 2^-30 of a half step along one of the axes, or at
+// a tie with the bailout (BailoutTie).
 inline DeepViewCheck CheckDeepView(const BruteView& view) {
     DeepViewCheck check;
     DeepView deepView;
@@ -355,13 +355,20 @@ inline DeepViewCheck CheckDeepView(const BruteView& view) {
             }
         }
     }
-    const std::vector<EscapeResult> above = BruteForcePixels(view, deepView, differing, bits, 0x1p-30);
-    const std::vector<EscapeResult> below = BruteForcePixels(view, deepView, differing, bits, -0x1p-30);
+    // Moved by 2^-30 of a half step each way along each axis: the escape set's boundary may run
+    // along any one direction past a pixel.
+    std::vector<std::vector<EscapeResult>> moved;
+    for (const PointShift& shift : {PointShift{0x1p-30, 0.0}, PointShift{-0x1p-30, 0.0}, PointShift{0.0, 0x1p-30},
+                                   PointShift{0.0, -0x1p-30}}) {
+        moved.push_back(BruteForcePixels(view, deepView, differing, bits, shift));
+    }
     for (std::size_t n = 0; n < differing.size(); ++n) {
         const auto [k, j] = differing[n];
         const EscapeResult& brute = expected[j * view.width + k];
         const EscapeResult& deep = deepResults[n];
-        if (above[n].count != brute.count || below[n].count != brute.count) {
+        bool moves = false;
+        for (const std::vector<EscapeResult>& results : moved) moves = moves || results[n].count != brute.count;
+        if (moves) {
             ++check.tolerated;
             continue;
         }

@@ -32,7 +32,8 @@ TEST(DeepRandomViews, EveryPixelOfSeededViewsMatchesBruteForce) {
 }
 
 // The pixels of the double engine's picture of the view that differ from brute force at their
-// own points although brute force holds still when the point moves by 2^-12 of a pixel and no
+// own points although brute force holds still when the point moves by 2^-12 of a pixel along
+// either axis and no
 // tie with the bailout decides them. Rounding each step some 2^-16 of a pixel this close to the
 // hand-over, the double loop strays where an orbit lingers near an attracting cycle, whose pull
 // undoes a move of the start point but not the rounding of the late steps.
@@ -51,14 +52,14 @@ std::size_t DoubleEngineFailures(const BruteView& view, const ViewBounds& bounds
             const EscapeResult brute = BruteForcePoint(view, *x, *y);
             if (fast.count == brute.count) continue;
             bool moves = false;
-            for (double shift : {0x1p-12, -0x1p-12}) {
-                Mp mx(bits), my(bits);
-                mpfr_set_d(*mx, mapping.X(k) + 0.0, MPFR_RNDN);
-                mpfr_set_d(*my, mapping.Y(j) + 0.0, MPFR_RNDN);
-                Mp step(bits);
-                mpfr_set_d(*step, mapping.dx / mapping.width * shift, MPFR_RNDN);
+            for (const auto& [sx, sy] : {PointShift{0x1p-12, 0.0}, PointShift{-0x1p-12, 0.0}, PointShift{0.0, 0x1p-12},
+                                         PointShift{0.0, -0x1p-12}}) {
+                Mp mx(bits), my(bits), step(bits);
+                mpfr_set_d(*mx, mapping.X(k), MPFR_RNDN);
+                mpfr_set_d(*my, mapping.Y(j), MPFR_RNDN);
+                mpfr_set_d(*step, mapping.dx / mapping.width * sx, MPFR_RNDN);
                 mpfr_add(*mx, *mx, *step, MPFR_RNDN);
-                mpfr_set_d(*step, mapping.dy / mapping.height * shift, MPFR_RNDN);
+                mpfr_set_d(*step, mapping.dy / mapping.height * sy, MPFR_RNDN);
                 mpfr_add(*my, *my, *step, MPFR_RNDN);
                 moves = moves || BruteForcePoint(view, *mx, *my).count != brute.count;
             }
