@@ -117,8 +117,8 @@ StripData StripEncoder::Data() const {
     return {{reinterpret_cast<const std::uint8_t*>(words), png.deflatedSize}, png.filteredAdler, png.filteredSize};
 }
 
-StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fileSink)
-    : shape(pictureShape), sink(fileSink), stripCount(StripCount(pictureShape)) {}
+StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fileSink, std::size_t largestChunk)
+    : shape(pictureShape), sink(fileSink), stripCount(StripCount(pictureShape)), maxChunk(largestChunk) {}
 
 bool StripFileWriter::Begin() {
     if (shape.format == PictureFormat::Bmp) return sink.Write(BitmapHeader(shape.width, shape.height));
@@ -129,18 +129,39 @@ bool StripFileWriter::Add(const StripData& strip) {
     const bool first = added == 0;
     const bool last = ++added == stripCount;
     if (shape.format == PictureFormat::Bmp) return sink.Write(strip.bytes);
-    adler = CombineAdler(adler, strip.filteredAdler, static_cast<std::size_t>(strip.filteredSize));
+    adler = CombineAdler(adler, strip.filteredAdler, strip.filteredSize);
     const auto zlibHeader = ZlibStreamHeader();
     const auto checksum = BigEndian(adler);
     const std::span<const std::uint8_t> head = first ? std::span<const std::uint8_t>(zlibHeader) : std::span<const std::uint8_t>();
     const std::span<const std::uint8_t> tail = last ? std::span<const std::uint8_t>(checksum) : std::span<const std::uint8_t>();
-    const auto length = BigEndian(static_cast<std::uint32_t>(head.size() + strip.bytes.size() + tail.size()));
-    const std::uint8_t type[4] = {'I', 'D', 'A', 'T'};
-    std::uint32_t crc = ContinueCrc(0, type);
-    for (auto part : {head, strip.bytes, tail}) crc = ContinueCrc(crc, part);
-    const auto crcBytes = BigEndian(crc);
-    return sink.Write(length) && sink.Write(type) && sink.Write(head) && sink.Write(strip.bytes) &&
-           sink.Write(tail) && sink.Write(crcBytes);
+    // The strip's data in IDAT chunks of at most maxChunk bytes each, the zlib header at the start
+    // of the first and the checksum at the end of the last.
+    const std::span<const std::uint8_t> parts[3] = {head, strip.bytes, tail};
+    std::size_t part = 0;
+    std::size_t offset = 0;
+    std::size_t left = head.size() + strip.bytes.size() + tail.size();
+    while (left > 0) {
+        const std::size_t chunk = std::min(left, maxChunk);
+        const auto length = BigEndian(static_cast<std::uint32_t>(chunk));
+        const std::uint8_t type[4] = {'I', 'D', 'A', 'T'};
+        if (!sink.Write(length) || !sink.Write(type)) return false;
+        std::uint32_t crc = ContinueCrc(0, type);
+        for (std::size_t need = chunk; need > 0;) {
+            const std::span<const std::uint8_t> piece =
+                parts[part].subspan(offset, std::min(need, parts[part].size() - offset));
+            crc = ContinueCrc(crc, piece);
+            if (!sink.Write(piece)) return false;
+            need -= piece.size();
+            offset += piece.size();
+            if (offset == parts[part].size()) {
+                ++part;
+                offset = 0;
+            }
+        }
+        if (!sink.Write(BigEndian(crc))) return false;
+        left -= chunk;
+    }
+    return true;
 }
 
 bool StripFileWriter::End() {

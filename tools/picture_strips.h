@@ -85,11 +85,15 @@ private:
     std::unique_ptr<StripWorkspace> ownWorkspace;
 };
 
-// The file around the strips: the BMP header, or the PNG signature, header, one IDAT chunk per strip
-// (the first opening the zlib stream, the last closing it with the checksum) and the end chunk.
+// The most data a PNG chunk may hold.
+inline constexpr std::size_t kMaxPngChunk = 0x7FFFFFFF;
+
+// The file around the strips: the BMP header, or the PNG signature, header, IDAT chunks for each
+// strip (one, or as many of at most largestChunk bytes as its data needs; the first opening the
+// zlib stream, the last closing it with the checksum) and the end chunk.
 class StripFileWriter {
 public:
-    StripFileWriter(const PictureShape& shape, ByteSink& sink);
+    StripFileWriter(const PictureShape& shape, ByteSink& sink, std::size_t largestChunk = kMaxPngChunk);
     bool Begin();
     // The strips in order, 0 first.
     bool Add(const StripData& strip);
@@ -99,6 +103,7 @@ private:
     PictureShape shape;
     ByteSink& sink;
     std::uint32_t stripCount;
+    std::size_t maxChunk;
     std::uint32_t added = 0;
     std::uint32_t adler = 1;
 };

@@ -188,7 +188,12 @@ std::uint32_t ContinueAdler(std::uint32_t adler, const std::uint8_t* bytes, std:
 }
 #else
 std::uint32_t ContinueAdler(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size) {
-    return static_cast<std::uint32_t>(adler32(adler, bytes, static_cast<uInt>(size)));
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t piece = std::min(size - done, kZlibPiece);
+        adler = static_cast<std::uint32_t>(adler32(adler, bytes + done, static_cast<uInt>(piece)));
+        done += piece;
+    }
+    return adler;
 }
 #endif
 
@@ -218,12 +223,24 @@ std::array<std::uint8_t, 4> BigEndian(std::uint32_t value) {
 
 std::uint32_t ContinueCrc(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
     // zlib takes a null buffer as a request for the initial value.
-    if (bytes.empty()) return crc;
-    return static_cast<std::uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t piece = std::min(bytes.size() - done, kZlibPiece);
+        crc = static_cast<std::uint32_t>(crc32(crc, bytes.data() + done, static_cast<uInt>(piece)));
+        done += piece;
+    }
+    return crc;
 }
 
-std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_t secondLength) {
-    return static_cast<std::uint32_t>(adler32_combine(first, second, static_cast<z_off_t>(secondLength)));
+// zlib's adler32_combine, in 64 bits on every system: its length is a z_off_t, 32 bits on 64-bit
+// Windows, and its 64-bit form is declared there only for large-file builds.
+std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+    constexpr std::uint64_t kBase = 65521;
+    const std::uint64_t rem = secondLength % kBase;
+    std::uint64_t sum1 = first & 0xFFFFu;
+    std::uint64_t sum2 = rem * sum1 % kBase;
+    sum1 += (second & 0xFFFFu) + kBase - 1;
+    sum2 += (first >> 16) + (second >> 16) + kBase - rem;
+    return static_cast<std::uint32_t>((sum2 % kBase) << 16 | (sum1 % kBase));
 }
 
 std::vector<std::uint8_t> PngHead(std::uint32_t width, std::uint32_t height) {
@@ -301,7 +318,7 @@ constexpr std::size_t kDeflaterBytes = RoundUpToLine(sizeof(z_stream) + 64);
 
 }  // namespace
 
-PngStripEncoder::PngStripEncoder() = default;
+PngStripEncoder::PngStripEncoder(std::size_t piece) : zlibPiece(piece) {}
 PngStripEncoder::~PngStripEncoder() = default;
 
 std::size_t PngStripEncoder::MemoryBytes(std::uint32_t width) {
@@ -336,9 +353,10 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) 
 std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t rows) {
     // zlib's bound for its own stream of default settings, which ours share but for the header
     // and checksum it counts and we leave out.
-    const std::size_t filteredSize = (std::size_t{3} * width + 1) * rows;
-    return static_cast<std::size_t>(compressBound(static_cast<uLong>(filteredSize))) + kFlushSlack +
-           kFullFlushBytes * rows;
+    // zlib's compressBound, in 64 bits: its uLong is 32 bits on 64-bit Windows.
+    const std::uint64_t n = (std::uint64_t{3} * width + 1) * rows;
+    const std::uint64_t bound = n + (n >> 12) + (n >> 14) + (n >> 25) + 13;
+    return static_cast<std::size_t>(bound) + kFlushSlack + kFullFlushBytes * rows;
 }
 
 void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
@@ -357,8 +375,9 @@ bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {
     z_stream& stream = deflater->stream;
     if (deflateReset(&stream) != Z_OK) return false;
     stream.next_out = output.data();
+    stream.avail_out = 0;
     outputCapacity = output.size();
-    stream.avail_out = static_cast<uInt>(outputCapacity);
+    outputLeft = outputCapacity;
     rowsInSegment = 0;
     bytesSinceFlush = 0;
     adler = 1;
@@ -368,12 +387,31 @@ bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {
 bool PngStripEncoder::Deflate(const std::uint8_t* bytes, std::size_t size, int flush) {
     z_stream& stream = deflater->stream;
     stream.next_in = const_cast<std::uint8_t*>(bytes);
-    stream.avail_in = static_cast<uInt>(size);
-    const int result = deflate(&stream, flush);
-    if (flush == Z_FINISH) return result == Z_STREAM_END;
-    // zlib has taken the whole row (it copies it into its window) while it had room for output;
-    // a flush is complete when room was left.
-    return result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    for (;;) {
+        // Input and room for output in pieces zlib's 32-bit counts hold; the flush goes with the
+        // last piece of input.
+        const std::size_t in = std::min(size, zlibPiece);
+        stream.avail_in = static_cast<uInt>(in);
+        if (stream.avail_out == 0) {
+            // Never less than a flush marker needs, or each flush call would only add another.
+            const std::size_t room = std::min(outputLeft, std::max(zlibPiece, kFlushSlack));
+            stream.avail_out = static_cast<uInt>(room);
+            outputLeft -= room;
+        }
+        const int mode = in == size ? flush : Z_NO_FLUSH;
+        const int result = deflate(&stream, mode);
+        size -= in - stream.avail_in;
+        if (result == Z_STREAM_ERROR) return false;
+        if (mode == Z_FINISH && result == Z_STREAM_END) return true;
+        if (mode == Z_FINISH && stream.avail_out > 0 && size == 0) return false;
+        // zlib has taken all the input while it had room for output: the flush is complete. (Called
+        // again after output ran out just at its end, zlib has nothing to do and says Z_BUF_ERROR.)
+        if (mode != Z_FINISH && mode == flush && size == 0 && stream.avail_out > 0) {
+            return result == Z_OK || result == Z_BUF_ERROR;
+        }
+        // Out of room with none left to give: the segment does not fit its bound.
+        if (stream.avail_out == 0 && outputLeft == 0) return false;
+    }
 }
 
 bool PngStripEncoder::AddRow(const std::uint32_t* words) {
@@ -391,7 +429,7 @@ bool PngStripEncoder::AddRow(const std::uint32_t* words) {
 
 bool PngStripEncoder::End(bool last, PngSegment& segment) {
     if (!Deflate(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) return false;
-    segment.deflatedSize = outputCapacity - deflater->stream.avail_out;
+    segment.deflatedSize = outputCapacity - outputLeft - deflater->stream.avail_out;
     segment.filteredAdler = adler;
     segment.filteredSize = (rowBytes + 1) * rowsInSegment;
     return true;

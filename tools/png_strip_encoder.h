@@ -16,6 +16,9 @@
 #include <span>
 #include <vector>
 
+// The most zlib is given or asked for in one call.
+inline constexpr std::size_t kZlibPiece = std::size_t{1} << 30;
+
 // Every segment is deflated with runs only (zlib's Z_RLE), which keeps up with the loop: on our
 // pictures, with their long runs of one colour after filtering, it makes files about a tenth
 // larger than zlib's default level in under a third of the time.
@@ -41,7 +44,9 @@ struct PngSegment {
 // caller gives.
 class PngStripEncoder {
 public:
-    PngStripEncoder();
+    // zlib takes and gives at most `zlibPiece` bytes a call (its counts are 32-bit): rows and
+    // segments of any length go through in pieces.
+    explicit PngStripEncoder(std::size_t zlibPiece = kZlibPiece);
     ~PngStripEncoder();
     PngStripEncoder(const PngStripEncoder&) = delete;
     PngStripEncoder& operator=(const PngStripEncoder&) = delete;
@@ -83,15 +88,18 @@ private:
     std::uint8_t* rgbAbove = nullptr;
     // The filter type and the filtered bytes of the current row.
     std::uint8_t* filtered = nullptr;
+    std::size_t zlibPiece;
     std::size_t outputCapacity = 0;
+    // Room left in the segment's output beyond what zlib was last given.
+    std::size_t outputLeft = 0;
     std::size_t rowsInSegment = 0;
     // Filtered bytes given to zlib since the segment began or zlib's window last started over.
     std::size_t bytesSinceFlush = 0;
     std::uint32_t adler = 1;
 };
 
-// The Adler-32 of two pieces joined, from theirs and the second one's length.
-std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_t secondLength);
+// The Adler-32 of two pieces joined, from theirs and the second one's length, which may exceed 4 GiB.
+std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
 // The CRC-32 of a PNG chunk's type and data, continued over more data.
 std::uint32_t ContinueCrc(std::uint32_t crc, std::span<const std::uint8_t> bytes);
