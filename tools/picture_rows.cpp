@@ -29,22 +29,24 @@ void PictureRows::ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32
     }
 }
 
-void PictureRows::Compute(std::uint32_t row, std::uint32_t* words) const {
+void PictureRows::Compute(std::uint32_t row, std::uint32_t firstPixel, std::uint32_t count,
+                          std::uint32_t* words) const {
     if (samples == 1) {
-        ComputeRun(row, 0, width, words);
+        ComputeRun(row, firstPixel, count, words);
         return;
     }
     // Sub-pixel (k * N + a, row * N + b) lies in pixel (k, row).
     const std::uint32_t pixelsPerPass = kSubPixelsPerPass / samples;
     std::uint32_t subPixels[kSubPixelsPerPass];
     std::uint32_t sums[3 * kSubPixelsPerPass];
-    for (std::uint32_t first = 0; first < width; first += pixelsPerPass) {
-        const std::uint32_t pixels = std::min(pixelsPerPass, width - first);
+    for (std::uint32_t done = 0; done < count; done += pixelsPerPass) {
+        const std::uint32_t pixels = std::min(pixelsPerPass, count - done);
+        const std::uint32_t first = firstPixel + done;
         std::fill(sums, sums + 3 * pixels, 0u);
         for (std::uint32_t b = 0; b < samples; ++b) {
             ComputeRun(row * samples + b, first * samples, pixels * samples, subPixels);
             AddSampleChannels(subPixels, pixels, samples, sums);
         }
-        AverageChannels(sums, pixels, samples, words + first);
+        AverageChannels(sums, pixels, samples, words + done);
     }
 }

@@ -15,10 +15,10 @@ public:
     PictureRows(const ExplorerSettings& settings, std::uint32_t width, std::uint32_t height, std::uint32_t samples,
                 const DeepPlan* deep);
 
-    // The width words of row `row` (row 0 the bottom). With one sample they are exactly what
-    // ComputeImage puts in a whole picture. Allocates nothing; safe to call from several threads
-    // at once.
-    void Compute(std::uint32_t row, std::uint32_t* words) const;
+    // The words of pixels first .. first + count - 1 of row `row` (row 0 the bottom). With one
+    // sample they are exactly what ComputeImage puts in a whole picture. Allocates nothing; safe
+    // to call from several threads at once.
+    void Compute(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) const;
 
 private:
     void ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) const;

@@ -22,17 +22,30 @@ std::unique_ptr<T[]> TryAllocate(std::size_t count) {
 
 }  // namespace
 
-std::uint32_t StripRows(const PictureShape& shape) {
-    const std::size_t rowBytes = shape.format == PictureFormat::Bmp ? std::size_t{4} * shape.width
-                                                                     : std::size_t{3} * shape.width + 1;
+namespace {
+
+std::size_t PixelBytes(const PictureShape& shape) { return shape.format == PictureFormat::Bmp ? 4 : 3; }
+
+}  // namespace
+
+StripLayout LayoutOf(const PictureShape& shape) {
+    const std::size_t rowBytes = PixelBytes(shape) * shape.width + (shape.format == PictureFormat::Png ? 1 : 0);
+    if (rowBytes > kStripBytes) {
+        const std::uint32_t pieceWidth = static_cast<std::uint32_t>(kStripBytes / PixelBytes(shape));
+        return {1, shape.width / pieceWidth + (shape.width % pieceWidth != 0), pieceWidth};
+    }
     const std::size_t rowsForBytes = std::clamp<std::size_t>(kStripBytes / rowBytes, 1, kMaxStripRows);
     const std::size_t rowsForCount = std::max<std::size_t>((std::size_t{shape.height} + kMinStrips - 1) / kMinStrips, 1);
-    return static_cast<std::uint32_t>(std::min(rowsForBytes, rowsForCount));
+    return {static_cast<std::uint32_t>(std::min(rowsForBytes, rowsForCount)), 1, shape.width};
 }
 
+std::uint32_t StripRows(const PictureShape& shape) { return LayoutOf(shape).rows; }
+
 std::uint32_t StripCount(const PictureShape& shape) {
-    const std::uint32_t rows = StripRows(shape);
-    return shape.height / rows + (shape.height % rows != 0);
+    const StripLayout layout = LayoutOf(shape);
+    const std::uint64_t bands = shape.height / layout.rows + (shape.height % layout.rows != 0);
+    const std::uint64_t count = bands * layout.pieces;
+    return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(count);
 }
 
 StripWorkspace::StripWorkspace(const PictureShape& pictureShape, std::uint8_t* workspaceMemory)
@@ -45,10 +58,20 @@ std::size_t WordsBytes(std::uint32_t width) { return (std::size_t{4} * width + 6
 
 }  // namespace
 
+namespace {
+
+// The widest run of pixels a workspace holds: a row, or a piece and the pixel left of it.
+std::uint32_t WorkspaceWidth(const PictureShape& shape) {
+    const StripLayout layout = LayoutOf(shape);
+    return layout.pieces == 1 ? shape.width : layout.pieceWidth + 1;
+}
+
+}  // namespace
+
 std::size_t StripWorkspace::MemoryBytes(const PictureShape& shape) {
     // A BMP strip is computed straight into its own bytes.
     if (shape.format == PictureFormat::Bmp) return 0;
-    return WordsBytes(shape.width) + PngStripEncoder::MemoryBytes(shape.width);
+    return WordsBytes(WorkspaceWidth(shape)) + PngStripEncoder::MemoryBytes(WorkspaceWidth(shape));
 }
 
 bool StripWorkspace::Prepare() {
@@ -60,21 +83,21 @@ bool StripWorkspace::Prepare() {
             if (memory == nullptr) return false;
         }
         words = reinterpret_cast<std::uint32_t*>(memory);
-        if (!png.Prepare(shape.width, memory + WordsBytes(shape.width))) return false;
+        if (!png.Prepare(WorkspaceWidth(shape), memory + WordsBytes(WorkspaceWidth(shape)))) return false;
     }
     prepared = true;
     return true;
 }
 
 StripEncoder::StripEncoder(const PictureShape& pictureShape)
-    : shape(pictureShape), stripRows(StripRows(pictureShape)) {}
+    : shape(pictureShape), layout(LayoutOf(pictureShape)), stripRows(layout.rows) {}
 
 std::size_t StripEncoder::MemoryWords(const PictureShape& shape) {
     constexpr std::size_t kLineWords = 16;
-    const std::size_t rows = StripRows(shape);
+    const StripLayout layout = LayoutOf(shape);
     const std::size_t wordCount = shape.format == PictureFormat::Bmp
-                                      ? std::size_t{shape.width} * rows
-                                      : (PngStripEncoder::SegmentBound(shape.width, static_cast<std::uint32_t>(rows)) + 3) / 4;
+                                      ? std::size_t{layout.pieceWidth} * layout.rows
+                                      : (PngStripEncoder::SegmentBound(layout.pieceWidth, layout.rows) + 3) / 4;
     return (wordCount + kLineWords - 1) / kLineWords * kLineWords;
 }
 
@@ -93,26 +116,50 @@ bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip) {
 }
 
 bool StripEncoder::Encode(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace) {
+    if (layout.pieces > 1) return EncodePiece(rows, strip, workspace);
     const std::uint32_t first = strip * stripRows;
     rowCount = std::min(stripRows, shape.height - first);
     if (shape.format == PictureFormat::Bmp) {
         // A BMP stores the bottom row first, which is row 0.
-        for (std::uint32_t r = 0; r < rowCount; ++r) rows(first + r, words + std::size_t{r} * shape.width);
+        for (std::uint32_t r = 0; r < rowCount; ++r) {
+            rows(first + r, 0, shape.width, words + std::size_t{r} * shape.width);
+        }
+        pixelCount = rowCount * shape.width;
         return true;
     }
     // A PNG stores the top row first.
     PngStripEncoder& encoder = workspace.png;
     if (!encoder.Begin({reinterpret_cast<std::uint8_t*>(words), 4 * MemoryWords(shape)})) return false;
     for (std::uint32_t r = 0; r < rowCount; ++r) {
-        rows(shape.height - 1 - (first + r), workspace.words);
+        rows(shape.height - 1 - (first + r), 0, shape.width, workspace.words);
         if (!encoder.AddRow(workspace.words)) return false;
     }
     return encoder.End(first + rowCount == shape.height, png);
 }
 
+bool StripEncoder::EncodePiece(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace) {
+    const std::uint32_t band = strip / layout.pieces;
+    const std::uint32_t piece = strip % layout.pieces;
+    const std::uint32_t firstPixel = piece * layout.pieceWidth;
+    const std::uint32_t count = std::min(layout.pieceWidth, shape.width - firstPixel);
+    rowCount = 1;
+    if (shape.format == PictureFormat::Bmp) {
+        rows(band, firstPixel, count, words);
+        pixelCount = count;
+        return true;
+    }
+    const std::uint32_t row = shape.height - 1 - band;
+    const bool rowStart = piece == 0;
+    rows(row, rowStart ? 0 : firstPixel - 1, rowStart ? count : count + 1, workspace.words);
+    PngStripEncoder& encoder = workspace.png;
+    if (!encoder.Begin({reinterpret_cast<std::uint8_t*>(words), 4 * MemoryWords(shape)})) return false;
+    if (!encoder.AddRowPiece(workspace.words, count, rowStart)) return false;
+    return encoder.End(strip + 1 == StripCount(shape), png);
+}
+
 StripData StripEncoder::Data() const {
     if (shape.format == PictureFormat::Bmp) {
-        return {{reinterpret_cast<const std::uint8_t*>(words), std::size_t{4} * shape.width * rowCount}, 1, 0};
+        return {{reinterpret_cast<const std::uint8_t*>(words), std::size_t{4} * pixelCount}, 1, 0};
     }
     return {{reinterpret_cast<const std::uint8_t*>(words), png.deflatedSize}, png.filteredAdler, png.filteredSize};
 }

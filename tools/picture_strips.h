@@ -13,9 +13,9 @@
 #include "tools/picture_file.h"
 #include "tools/png_strip_encoder.h"
 
-// Fills `words` with the `width` colour words 0x00RRGGBB of row `row` (row 0 is the bottom of the
-// picture). Called from several threads at once for different rows.
-using RowProducer = std::function<void(std::uint32_t row, std::uint32_t* words)>;
+// Fills `words` with the colour words 0x00RRGGBB of pixels first .. first + count - 1 of row `row`
+// (row 0 is the bottom of the picture). Called from several threads at once for different rows.
+using RowProducer = std::function<void(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words)>;
 
 struct PictureShape {
     PictureFormat format = PictureFormat::Bmp;
@@ -23,8 +23,19 @@ struct PictureShape {
     std::uint32_t height = 0;
 };
 
-// Rows in one strip (about 256 KiB of file data, and at most a 64th of the picture), and the number
-// of strips.
+// How a picture is cut into strips of about 256 KiB of file data: bands of whole rows (at most a
+// 64th of the picture each), or, where one row alone holds more than that, pieces of one row, so
+// that the memory of a strip and a thread's workspace stays the same for every shape and a long
+// thin picture is shared out over the threads too. Strips are numbered in file order: by band,
+// and within a row by piece.
+struct StripLayout {
+    std::uint32_t rows;        // rows of a strip: 1 where rows are cut
+    std::uint32_t pieces;      // pieces of a row: 1 where rows are whole
+    std::uint32_t pieceWidth;  // pixels of a piece (the last one of a row may be narrower): the width where rows are whole
+};
+StripLayout LayoutOf(const PictureShape& shape);
+
+// Rows in one strip, and the number of strips.
 std::uint32_t StripRows(const PictureShape& shape);
 std::uint32_t StripCount(const PictureShape& shape);
 
@@ -75,9 +86,13 @@ public:
     StripData Data() const;
 
 private:
+    bool EncodePiece(const RowProducer& rows, std::uint32_t strip, StripWorkspace& workspace);
+
     PictureShape shape;
+    StripLayout layout;
     std::uint32_t stripRows;
     std::uint32_t rowCount = 0;
+    std::uint32_t pixelCount = 0;  // of a BMP strip
     // A BMP strip's words as they go in the file, or a PNG strip's segment.
     std::uint32_t* words = nullptr;
     std::unique_ptr<std::uint32_t[]> ownWords;

@@ -351,12 +351,14 @@ bool PngStripEncoder::Prepare(std::uint32_t pictureWidth, std::uint8_t* memory) 
 }
 
 std::size_t PngStripEncoder::SegmentBound(std::uint32_t width, std::uint32_t rows) {
-    // zlib's bound for its own stream of default settings, which ours share but for the header
-    // and checksum it counts and we leave out.
-    // zlib's compressBound, in 64 bits: its uLong is 32 bits on 64-bit Windows.
+    // zlib's compressBound for its own stream of default settings, which ours share but for the
+    // header and checksum it counts and we leave out; in 64 bits, since its uLong is 32 bits on
+    // 64-bit Windows. Then what the full flushes add: one before each row that would pass zlib's
+    // window, and one every window's worth within a row longer than that.
     const std::uint64_t n = (std::uint64_t{3} * width + 1) * rows;
     const std::uint64_t bound = n + (n >> 12) + (n >> 14) + (n >> 25) + 13;
-    return static_cast<std::size_t>(bound) + kFlushSlack + kFullFlushBytes * rows;
+    const std::uint64_t flushes = rows + n / kBytesBeforeSlide + 1;
+    return static_cast<std::size_t>(bound + kFlushSlack + kFullFlushBytes * flushes);
 }
 
 void PngStripEncoder::FilterRow(const std::uint32_t* words, std::uint8_t* target) {
@@ -380,6 +382,7 @@ bool PngStripEncoder::Begin(std::span<std::uint8_t> output) {
     outputLeft = outputCapacity;
     rowsInSegment = 0;
     bytesSinceFlush = 0;
+    filteredSize = 0;
     adler = 1;
     return true;
 }
@@ -414,23 +417,41 @@ bool PngStripEncoder::Deflate(const std::uint8_t* bytes, std::size_t size, int f
     }
 }
 
+bool PngStripEncoder::Feed(const std::uint8_t* bytes, std::size_t size) {
+    adler = ContinueAdler(adler, bytes, size);
+    filteredSize += size;
+    if (bytesSinceFlush > 0 && bytesSinceFlush + size > kBytesBeforeSlide) {
+        if (!Deflate(nullptr, 0, Z_FULL_FLUSH)) return false;
+        bytesSinceFlush = 0;
+    }
+    bytesSinceFlush += size;
+    return Deflate(bytes, size, Z_NO_FLUSH);
+}
+
 bool PngStripEncoder::AddRow(const std::uint32_t* words) {
     std::uint8_t* row = filtered;
     FilterRow(words, row);
     ++rowsInSegment;
-    adler = ContinueAdler(adler, row, rowBytes + 1);
-    if (bytesSinceFlush > 0 && bytesSinceFlush + rowBytes + 1 > kBytesBeforeSlide) {
-        if (!Deflate(nullptr, 0, Z_FULL_FLUSH)) return false;
-        bytesSinceFlush = 0;
+    return Feed(row, rowBytes + 1);
+}
+
+bool PngStripEncoder::AddRowPiece(const std::uint32_t* words, std::uint32_t count, bool rowStart) {
+    // The pixel left of the piece, where there is one, is filtered against and not written.
+    const std::uint32_t pixels = count + (rowStart ? 0 : 1);
+    WordsToRgb(words, pixels, rgb);
+    std::uint8_t* bytes = filtered + 1;
+    WriteSub(rgb, kPixelBytes * pixels, bytes);
+    if (rowStart) {
+        filtered[0] = kFilterSub;
+        return Feed(filtered, kPixelBytes * count + 1);
     }
-    bytesSinceFlush += rowBytes + 1;
-    return Deflate(row, rowBytes + 1, Z_NO_FLUSH);
+    return Feed(bytes + kPixelBytes, kPixelBytes * count);
 }
 
 bool PngStripEncoder::End(bool last, PngSegment& segment) {
     if (!Deflate(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) return false;
     segment.deflatedSize = outputCapacity - outputLeft - deflater->stream.avail_out;
     segment.filteredAdler = adler;
-    segment.filteredSize = (rowBytes + 1) * rowsInSegment;
+    segment.filteredSize = filteredSize;
     return true;
 }

@@ -65,12 +65,19 @@ public:
     bool Begin(std::span<std::uint8_t> output);
     // Filters and deflates the next row, `width` words 0x00RRGGBB, the top row first.
     bool AddRow(const std::uint32_t* words);
+    // The same for `count` pixels of a row too long for one segment, filtered with Sub: at the
+    // row's start `words` holds them with the filter type before them; elsewhere words[0] is the
+    // pixel to their left, which is filtered against but not written. count + 1 words at most
+    // the width Prepare had.
+    bool AddRowPiece(const std::uint32_t* words, std::uint32_t count, bool rowStart);
     // Ends the segment; `last` ends the stream. False when zlib failed (then the output is not
     // to be used).
     bool End(bool last, PngSegment& segment);
 
 private:
     bool Deflate(const std::uint8_t* bytes, std::size_t size, int flush);
+    // Filtered bytes into the segment: the checksum, the count, and zlib.
+    bool Feed(const std::uint8_t* bytes, std::size_t size);
     void FilterRow(const std::uint32_t* words, std::uint8_t* target);
 
     // Declared before the deflater, which lives in it with zlib's state.
@@ -96,6 +103,7 @@ private:
     // Filtered bytes given to zlib since the segment began or zlib's window last started over.
     std::size_t bytesSinceFlush = 0;
     std::uint32_t adler = 1;
+    std::size_t filteredSize = 0;
 };
 
 // The Adler-32 of two pieces joined, from theirs and the second one's length, which may exceed 4 GiB.

@@ -44,7 +44,9 @@ public:
                              RowPool& pool, const std::function<void(std::uint32_t)>& progress) const override {
         if (size == 1) return WriteOwnPicture(request, rows, path, pool, progress);
         const PictureShape shape{request.format, request.width, request.height};
-        const RowProducer producer = [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); };
+        const RowProducer producer = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
+            rows.Compute(row, first, count, words);
+        };
         return rank == 0 ? Gather(shape, producer, path, pool, progress) : Send(shape, producer, pool);
     }
 

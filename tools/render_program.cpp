@@ -196,7 +196,9 @@ std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, co
     ReplacingFile file;
     if (std::string problem = file.Create(path); !problem.empty()) return problem;
     const StreamResult result = StreamPicture(
-        shape, [&](std::uint32_t row, std::uint32_t* words) { rows.Compute(row, words); }, file, pool, progress,
+        shape, [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
+            rows.Compute(row, first, count, words);
+        }, file, pool, progress,
         kProgressTick);
     std::string problem = StreamProblem(result, file, path);
     return problem.empty() ? file.Commit() : problem;

@@ -46,16 +46,16 @@ std::uint32_t TestWord(std::uint32_t k, std::uint32_t row) {
     return ((k * 3) & 0xFF) << 16 | ((row * 5) & 0xFF) << 8 | ((k + row) & 0xFF);
 }
 
-RowProducer TestRows(std::uint32_t width) {
-    return [width](std::uint32_t row, std::uint32_t* words) {
-        for (std::uint32_t k = 0; k < width; ++k) words[k] = TestWord(k, row);
+RowProducer TestRows() {
+    return [](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
+        for (std::uint32_t k = 0; k < count; ++k) words[k] = TestWord(first + k, row);
     };
 }
 
 std::vector<std::uint8_t> Stream(const PictureShape& shape, unsigned threads) {
     RowPool pool(threads);
     MemorySink sink;
-    EXPECT_EQ(StreamPicture(shape, TestRows(shape.width), sink, pool, [](std::uint32_t) {}, kTick),
+    EXPECT_EQ(StreamPicture(shape, TestRows(), sink, pool, [](std::uint32_t) {}, kTick),
               StreamResult::Written);
     return sink.bytes;
 }
@@ -66,6 +66,9 @@ TEST(PictureStream, PngHoldsTheProducersWordsTopRowFirstForEveryThreadCount) {
         {PictureFormat::Png, 5000, 40}, {PictureFormat::Png, 65535, 3},
         // Strips of three rows of 27001 bytes, more than zlib's window holds.
         {PictureFormat::Png, 9000, 130},
+        // Rows longer than a strip's bytes, cut into pieces: two and a bit, and one pixel more
+        // than a piece.
+        {PictureFormat::Png, 200000, 3}, {PictureFormat::Png, 87382, 2},
     };
     for (const PictureShape& shape : shapes) {
         const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height);
@@ -94,17 +97,33 @@ TEST(PictureStream, PngHoldsTheProducersWordsTopRowFirstForEveryThreadCount) {
 }
 
 TEST(PictureStream, BmpIsTheHeaderAndTheWordsBottomRowFirst) {
-    for (const PictureShape& shape : {PictureShape{PictureFormat::Bmp, 3, 2}, PictureShape{PictureFormat::Bmp, 1000, 333}}) {
+    for (const PictureShape& shape : {PictureShape{PictureFormat::Bmp, 3, 2}, PictureShape{PictureFormat::Bmp, 1000, 333},
+                                      PictureShape{PictureFormat::Bmp, 150000, 3}, PictureShape{PictureFormat::Bmp, 65537, 1}}) {
         std::vector<std::uint8_t> expected(kBitmapHeaderSize + std::size_t{4} * shape.width * shape.height);
         const auto header = BitmapHeader(shape.width, shape.height);
         std::copy(header.begin(), header.end(), expected.begin());
         std::vector<std::uint32_t> row(shape.width);
         for (std::uint32_t r = 0; r < shape.height; ++r) {
-            TestRows(shape.width)(r, row.data());
+            TestRows()(r, 0, shape.width, row.data());
             std::memcpy(&expected[kBitmapHeaderSize + std::size_t{4} * shape.width * r], row.data(), 4 * row.size());
         }
         EXPECT_EQ(Stream(shape, 1), expected) << shape.width;
         EXPECT_EQ(Stream(shape, 5), expected) << shape.width;
+    }
+}
+
+// A strip in flight and a thread's workspace take the same memory for a picture of any shape:
+// long rows are cut into pieces, long thin pictures into as many strips as square ones.
+TEST(PictureStream, StripsTakeBoundedMemoryForEveryShape) {
+    for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp}) {
+        for (const auto& [width, height] : {std::pair<std::uint32_t, std::uint32_t>{40000, 26667}, {2000000, 500},
+                                             {20000000, 50}, {2147483647, 1}, {1, 2147483647}, {7072, 7071}}) {
+            const PictureShape shape{format, width, height};
+            const std::string what = std::to_string(width) + "x" + std::to_string(height);
+            EXPECT_LE(4 * StripEncoder::MemoryWords(shape), std::size_t{300} << 10) << what;
+            EXPECT_LE(StripWorkspace::MemoryBytes(shape), std::size_t{2} << 20) << what;
+            EXPECT_GE(StripCount(shape), std::min<std::uint64_t>(64, std::uint64_t{width} * height / 100000)) << what;
+        }
     }
 }
 
@@ -114,9 +133,9 @@ TEST(PictureStream, RefusedWriteStopsTheStream) {
         RowPool pool(4);
         MemorySink sink(100000);
         std::atomic<std::uint32_t> rowsComputed{0};
-        const RowProducer rows = [&](std::uint32_t row, std::uint32_t* words) {
+        const RowProducer rows = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
             ++rowsComputed;
-            TestRows(shape.width)(row, words);
+            TestRows()(row, first, count, words);
         };
         EXPECT_EQ(StreamPicture(shape, rows, sink, pool, [](std::uint32_t) {}, kTick), StreamResult::SinkFailed);
         // The strips in flight end, none is started after, and nothing more is written.

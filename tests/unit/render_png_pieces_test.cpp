@@ -114,8 +114,8 @@ Bytes PngFile(const PictureShape& shape, std::size_t largest) {
     EXPECT_TRUE(writer.Begin());
     StripEncoder encoder(shape);
     EXPECT_TRUE(encoder.Prepare());
-    const RowProducer rows = [&](std::uint32_t row, std::uint32_t* words) {
-        for (std::uint32_t k = 0; k < shape.width; ++k) words[k] = (k * 2654435761u ^ row * 40503u) & 0xFFFFFF;
+    const RowProducer rows = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
+        for (std::uint32_t k = 0; k < count; ++k) words[k] = ((first + k) * 2654435761u ^ row * 40503u) & 0xFFFFFF;
     };
     for (std::uint32_t strip = 0; strip < StripCount(shape); ++strip) {
         EXPECT_TRUE(encoder.Encode(rows, strip));
