@@ -21,6 +21,12 @@ cmp -s alone.png ranks.png || fail "the ranks' PNG differs from the single proce
 "$bin/quorrals-render" --size 257x3001 -o alone.bmp
 "${mpi[@]}" "$bin/quorrals-render-mpi" --size 257x3001 --threads 2 -o ranks.bmp || fail "the BMP run failed"
 cmp -s alone.bmp ranks.bmp || fail "the ranks' BMP differs from the single process's"
+# Rows longer than a strip: each row's pieces shared out over the ranks.
+for wide in wide.png wide.bmp; do
+  "$bin/quorrals-render" --size 300001x3 --detail 50 -o "alone-$wide"
+  "${mpi[@]}" "$bin/quorrals-render-mpi" --size 300001x3 --detail 50 --threads 1 -o "ranks-$wide" || fail "the $wide run failed"
+  cmp -s "alone-$wide" "ranks-$wide" || fail "the ranks' $wide differs from the single process's"
+done
 
 # A view beyond double precision: every rank iterates against its own copy of the reference orbit.
 deep=(--center 0,1 --radius 1e-100 --detail 3000 --size 120x80)
