@@ -4,6 +4,7 @@
 // A movie's frames go to the ranks the same way, each frame made whole by its rank. A rank that
 // fails tells rank 0, which removes its temporary file, names the failure and ends the job.
 #include <mpi.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,12 @@
 namespace {
 
 constexpr int kStripTag = 1;
+
+// The process that started this rank: mpirun, or its daemon on another machine. When it is gone
+// the rank is an orphan of the system, which has become its parent.
+pid_t launcher = 0;
+
+bool LauncherGone() { return getppid() != launcher; }
 
 // Strips a rank holds at once: four times what one process needs, since a rank waits for the
 // others' strips, which rank 0 writes in file order, and so should not run out of work meanwhile.
@@ -189,6 +196,9 @@ private:
         if (!problem.empty()) return problem;
         progress(stripCount);
         if (!writer.End()) return file.WriteProblem();
+        // Ranks that outlived their launcher (killed, the job ended for the user) finish their
+        // picture, but do not put it in place.
+        if (LauncherGone()) return "the MPI job was ended before '" + path + "' was complete; the old file is kept";
         return file.Commit();
     }
 
@@ -199,6 +209,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    launcher = getppid();
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
     int rank = 0;

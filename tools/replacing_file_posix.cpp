@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -49,10 +50,17 @@ void EndIfInterruptedWhileCreating() {
     raise(held);
 }
 
+// A program that ends by exit() in the middle of a file (a library that gives up, such as MPI when
+// its launcher is gone) removes the file too.
+extern "C" void RemoveTemporaryAtExit() {
+    if (temporaryArmed.exchange(0) != 0) unlink(interruptedTemporary);
+}
+
 void InstallInterruptHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    std::atexit(RemoveTemporaryAtExit);
     IgnoreWriteSignals();
     for (int signalNumber : kInterruptSignals) {
         struct sigaction previous {};
@@ -93,6 +101,8 @@ struct ReplacingFile::Platform {
     int descriptor = -1;
     int writeError = 0;
     bool committed = false;
+    // The file has no name until Commit gives it `temporary`, just before the rename.
+    bool unnamed = false;
 };
 
 ReplacingFile::ReplacingFile() : platform(std::make_unique<Platform>()) {}
@@ -106,6 +116,34 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+}
+
+// A file with a name of its own beside `path`, armed for the signal handlers; -1 and errno when
+// none could be made.
+int CreateNamed(const std::string& path, std::string& name, int flags) {
+    std::random_device random;
+    std::uniform_int_distribution<std::uint32_t> digits;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
+        name = TemporaryNameFor(path, digits(random), "/");
+        const int descriptor = open(name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            ArmTemporary(name);
+            return descriptor;
+        }
+        error = errno;
+    }
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
 std::string ReplacingFile::Create(const std::string& path) {
     InstallInterruptHandlers();
     Platform& p = *platform;
@@ -113,18 +151,16 @@ std::string ReplacingFile::Create(const std::string& path) {
     // The name itself is checked before any work: the temporary file takes a short name where the
     // long one would not fit, so only the final rename would find it too long.
     if (const std::string problem = NameProblem(path); !problem.empty()) return problem;
-    std::random_device random;
-    std::uniform_int_distribution<std::uint32_t> digits;
-    int error = EEXIST;
     creation.store(kCreating);
-    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
-        const std::string name = TemporaryNameFor(path, digits(random), "/");
-        p.descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (p.descriptor >= 0) {
-            p.temporary = name;
-            ArmTemporary(name);
-            break;
-        }
+#if defined(O_TMPFILE)
+    // Where the file system has them, a file without a name until it is complete: however the
+    // program ends before (SIGKILL, a library's _exit), nothing is left behind.
+    p.descriptor = open(FolderOf(path).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    p.unnamed = p.descriptor >= 0;
+#endif
+    int error = 0;
+    if (p.descriptor < 0) {
+        p.descriptor = CreateNamed(path, p.temporary, O_WRONLY);
         error = errno;
     }
     EndIfInterruptedWhileCreating();
@@ -160,12 +196,38 @@ std::string ReplacingFile::WriteProblem() const {
     return platform->writeError == 0 ? "" : "cannot write '" + platform->path + "': " + ErrorText(platform->writeError);
 }
 
+namespace {
+
+// The unnamed file's first name, beside `path`: a link made through /proc, which needs no privilege
+// (linkat with AT_EMPTY_PATH does).
+int NameUnnamed(int descriptor, const std::string& path, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    std::random_device random;
+    std::uniform_int_distribution<std::uint32_t> digits;
+    int error = EEXIST;
+    creation.store(kCreating);
+    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
+        name = TemporaryNameFor(path, digits(random), "/");
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            ArmTemporary(name);
+            error = 0;
+            break;
+        }
+        error = errno;
+    }
+    EndIfInterruptedWhileCreating();
+    return error;
+}
+
+}  // namespace
+
 std::string ReplacingFile::Commit() {
     Platform& p = *platform;
     if (p.writeError != 0) return WriteProblem();
     // Data on the disk before the name: after a crash the target is the old file or the new one.
     const bool synced = fsync(p.descriptor) == 0 || errno == EINVAL;
     int error = synced ? 0 : errno;
+    if (error == 0 && p.unnamed) error = NameUnnamed(p.descriptor, p.path, p.temporary);
     if (close(p.descriptor) != 0 && error == 0) error = errno;
     p.descriptor = -1;
     if (error != 0) return "cannot write '" + p.path + "': " + ErrorText(error);

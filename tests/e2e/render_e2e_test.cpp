@@ -477,19 +477,34 @@ pid_t StartRender(const fs::path& work, const std::vector<std::string>& args) {
     return child;
 }
 
+// Whether the process has a file in the folder open for writing.
+bool HoldsAFileIn(pid_t process, const fs::path& folder) {
+    std::error_code error;
+    const std::string prefix = fs::canonical(folder).string() + "/";
+    for (fs::directory_iterator it("/proc/" + std::to_string(process) + "/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string target = fs::read_symlink(it->path(), error).string();
+        if (!error && target.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
 TEST_F(RenderTool, InterruptRemovesTheTemporaryFileAndKeepsTheOldOne) {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+    // SIGKILL cannot be caught: the unnamed temporary file goes with the process.
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGKILL}) {
         std::ofstream(work / "old.png") << "the old picture";
         // Inside the set, where every pixel takes the whole detail: it runs until stopped.
         const pid_t child = StartRender(work, {"--view", "-0.1,0.1,-0.1,0.1", "--detail", "4000000000", "--size",
                                                "2000x2000", "--threads", "2", "-o", "old.png"});
         ASSERT_GT(child, 0);
-        // The signal follows the temporary file's appearance as closely as can be: it must find the
-        // file's name known to the handler however soon it comes.
+        // The signal follows the temporary file's creation as closely as can be: it must find the
+        // file known to the handler however soon it comes. The file may have no name yet (an
+        // unnamed file the system removes with the process): then it shows among the process's
+        // open files.
         bool started = false;
         for (int wait = 0; wait < 500000 && !started; ++wait) {
             std::this_thread::sleep_for(std::chrono::microseconds(10));
-            started = FilesInWork().size() == 2;
+            started = FilesInWork().size() == 2 || HoldsAFileIn(child, work);
         }
         EXPECT_TRUE(started) << "no temporary file appeared";
         kill(child, signalNumber);

@@ -67,7 +67,8 @@ for _ in $(seq 1 600); do
     rank=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^OMPI_COMM_WORLD_RANK=//p')
     [ "$rank" = 2 ] && victim=$pid
   done
-  [ -n "$victim" ] && ls killed.png.*.tmp >/dev/null 2>&1 && break
+  # Rank 0 writes its file from its start (one without a name yet where the system has them).
+  [ -n "$victim" ] && { ls killed.png.*.tmp >/dev/null 2>&1 || { ls -l /proc/*/fd 2>/dev/null || true; } | grep -q "$(pwd)/#"; } && break
   sleep 0.1
 done
 if [ -n "$victim" ]; then
@@ -80,8 +81,7 @@ else
   wait "$job"
 fi
 
-if [ "$failures" -eq 0 ]; then
-  echo "render_mpi_test: all checks passed"
+XX
   exit 0
 fi
 exit 1
