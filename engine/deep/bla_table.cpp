@@ -13,11 +13,12 @@ double SquaredAsDouble(FloatExp r) {
 
 BlaStep SingleStep(const ReferenceOrbit& orbit, std::uint64_t t, bool withC) {
     BlaStep s;
-    s.a = {FxScale(orbit.reX[t], 1), FxScale(orbit.imX[t], 1)};
+    const FloatExpComplex z = orbit.Exact(t);
+    s.a = {FxScale(z.re, 1), FxScale(z.im, 1)};
     s.b = {FxFromDouble(withC ? 1.0 : 0.0), FxFromDouble(0.0)};
     // |delta|^2 <= eps |2 Z delta| while |delta| <= eps |2 Z|. Then |Z + delta| <= |Z| (1 + 2 eps):
     // an entry that close to the bailout could hide an escape, so no stretch passes it.
-    const double zz = orbit.re[t] * orbit.re[t] + orbit.im[t] * orbit.im[t];
+    const double zz = orbit.Re(t) * orbit.Re(t) + orbit.Im(t) * orbit.Im(t);
     const bool nearBailout = zz > kBailout * (1.0 - 8.0 * kBlaEpsilon);
     s.radius = nearBailout ? FloatExp{0.0, 0} : FxMul(FxFromDouble(kBlaEpsilon), FxAbs(s.a));
     return s;

@@ -62,8 +62,8 @@ enum class Outcome { Done, Switch, Plain, Continue };
 // exponent of its own for a difference that shrank below the doubles' room.
 Outcome AfterDoubleStep(const DeepPlan& plan, DeepWalk& w) {
     const ReferenceOrbit& orbit = OrbitOf(plan, w);
-    w.zr = orbit.re[w.t] + w.dr;
-    w.zi = orbit.im[w.t] + w.di;
+    w.zr = orbit.Re(w.t) + w.dr;
+    w.zi = orbit.Im(w.t) + w.di;
     const double zz = w.zr * w.zr + w.zi * w.zi;
     if (!(zz <= kBailout)) return Outcome::Done;
     double after = w.dr * w.dr + w.di * w.di;
@@ -87,8 +87,8 @@ Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
     const std::uint32_t detail = plan.params.detail;
     while (w.i < detail) {
         const ReferenceOrbit& orbit = OrbitOf(plan, w);
-        const double Zr = orbit.re[w.t];
-        const double Zi = orbit.im[w.t];
+        const double Zr = orbit.Re(w.t);
+        const double Zi = orbit.Im(w.t);
         const double dd = w.dr * w.dr + w.di * w.di;
         const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
         std::uint32_t span = 0;
@@ -131,11 +131,12 @@ bool FitsExtended(FloatExp dd, const BlaStep& s) { return FxLessMagnitude(dd, Fx
 // Rebasing with the difference's own exponent, where only a tiny Z or the orbit's end can call for it.
 void RebaseExtendedIfNeeded(const DeepPlan& plan, DeepWalk& w) {
     const ReferenceOrbit& orbit = OrbitOf(plan, w);
-    const double Zr = orbit.re[w.t];
-    const double Zi = orbit.im[w.t];
+    const double Zr = orbit.Re(w.t);
+    const double Zi = orbit.Im(w.t);
     const bool atEnd = w.t + 1 >= orbit.length;
     if (!atEnd && !(Zr * Zr + Zi * Zi < kTinyZSquared)) return;
-    const FloatExpComplex z{FxAdd(orbit.reX[w.t], w.dX.re), FxAdd(orbit.imX[w.t], w.dX.im)};
+    const FloatExpComplex exact = orbit.Exact(w.t);
+    const FloatExpComplex z{FxAdd(exact.re, w.dX.re), FxAdd(exact.im, w.dX.im)};
     if (atEnd || FxLessMagnitude(FxNormSquared(z), FxNormSquared(w.dX))) {
         w.dX = z;
         Rebase(plan, w);
@@ -147,7 +148,7 @@ Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
     const std::uint32_t detail = plan.params.detail;
     while (w.i < detail) {
         const ReferenceOrbit& orbit = OrbitOf(plan, w);
-        const FloatExpComplex Z{orbit.reX[w.t], orbit.imX[w.t]};
+        const FloatExpComplex Z = orbit.Exact(w.t);
         const FloatExp dd = FxNormSquared(w.dX);
         std::uint32_t span = 0;
         const BlaStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkip : nullptr;
@@ -169,8 +170,8 @@ Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
             ++w.counts.stepped;
         }
         const ReferenceOrbit& now = OrbitOf(plan, w);
-        w.zr = now.re[w.t] + FxToDouble(w.dX.re);
-        w.zi = now.im[w.t] + FxToDouble(w.dX.im);
+        w.zr = now.Re(w.t) + FxToDouble(w.dX.re);
+        w.zi = now.Im(w.t) + FxToDouble(w.dX.im);
         const double zz = w.zr * w.zr + w.zi * w.zi;
         if (!(zz <= kBailout)) return Outcome::Done;
         RebaseExtendedIfNeeded(plan, w);
@@ -234,8 +235,8 @@ bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepW
     }
     // The start value, z_0 = Z + delta, is tested like the result of a step.
     const ReferenceOrbit& orbit = plan.primary;
-    w.zr = orbit.re[w.t] + w.dr;
-    w.zi = orbit.im[w.t] + w.di;
+    w.zr = orbit.Re(w.t) + w.dr;
+    w.zi = orbit.Im(w.t) + w.di;
     const double zz = w.zr * w.zr + w.zi * w.zi;
     if (!(zz <= kBailout)) return true;
     if (w.extended) {

@@ -9,19 +9,11 @@ constexpr std::int64_t kExtendedBelowExponent = -960;
 
 const char* kOutOfMemory = "not enough memory for the reference orbit of the deep view";
 
-// new[] aligns doubles to 16 bytes, as the vector kernel's paired loads need.
-bool LayOutLanes(DeepPlan& plan) {
-    const std::uint64_t total = plan.primary.length + plan.rebase.length;
-    plan.laneZ.reset(new (std::nothrow) double[2 * total]);
-    if (!plan.laneZ) return false;
-    std::uint64_t u = 0;
-    for (const ReferenceOrbit* orbit : {&plan.primary, &plan.rebase}) {
-        for (std::uint64_t t = 0; t < orbit->length; ++t, ++u) {
-            plan.laneZ[2 * u] = orbit->re[t];
-            plan.laneZ[2 * u + 1] = orbit->im[t];
-        }
-    }
-    return true;
+// One block for both orbits, each entry's two doubles side by side: new[] aligns them to 16 bytes,
+// as the vector kernel's paired loads need. Pages past an orbit that ends early are never touched.
+bool ReserveOrbits(DeepPlan& plan, std::uint64_t entries) {
+    plan.laneZ.reset(new (std::nothrow) double[2 * entries]);
+    return plan.laneZ != nullptr;
 }
 
 }  // namespace
@@ -53,7 +45,9 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
     if (withC && constantZero) {
         plan.startIndex = 1;
         plan.separateRebase = false;
-        if (!ComputeReferenceOrbit(zero, view.centre, detail + 2, plan.primary)) return kOutOfMemory;
+        if (!ReserveOrbits(plan, detail + 2)) return kOutOfMemory;
+        if (!ComputeReferenceOrbit(zero, view.centre, detail + 2, plan.laneZ.get(), plan.primary)) return kOutOfMemory;
+        plan.rebase = ReferenceOrbit{};
         if (!BuildBlaTable(plan.primary, true, reach, plan.primaryBla)) return kOutOfMemory;
     } else {
         const FixedComplex c = withC ? FixedComplex{FixedAdd(view.centre.re, constant.re),
@@ -61,13 +55,20 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
                                      : constant;
         plan.startIndex = 0;
         plan.separateRebase = true;
-        if (!ComputeReferenceOrbit(view.centre, c, detail + 1, plan.primary)) return kOutOfMemory;
-        if (!ComputeReferenceOrbit(zero, c, detail + 1, plan.rebase)) return kOutOfMemory;
+        if (!ReserveOrbits(plan, 2 * (detail + 1))) return kOutOfMemory;
+        if (!ComputeReferenceOrbit(view.centre, c, detail + 1, plan.laneZ.get(), plan.primary)) return kOutOfMemory;
+        double* const rebaseZ = plan.laneZ.get() + 2 * plan.primary.length;
+        if (!ComputeReferenceOrbit(zero, c, detail + 1, rebaseZ, plan.rebase)) return kOutOfMemory;
         if (!BuildBlaTable(plan.primary, withC, deltaCMax, plan.primaryBla)) return kOutOfMemory;
         if (!BuildBlaTable(plan.rebase, withC, deltaCMax, plan.rebaseBla)) return kOutOfMemory;
     }
     plan.startSkip = CommonStartSkip(plan.primary, plan.primaryBla, withC, plan.startIndex, reach, deltaCMax,
                                      plan.params.detail, plan.startSpan);
     plan.startSkipDouble = BlaDoubleStepOf(plan.startSkip);
-    return LayOutLanes(plan) ? "" : kOutOfMemory;
+    // Where every difference fits a double, the skips' doubles are all the walk reads.
+    if (!plan.extended) {
+        plan.primaryBla.levels.clear();
+        plan.rebaseBla.levels.clear();
+    }
+    return "";
 }

@@ -41,7 +41,8 @@ struct DeepPlan {
     bool extended;
     // When false, no pixel skips iterations (for measurements and checks of the skipping).
     bool skipping = true;
-    // Both orbits one after another for the vector kernel (DeepLaneOrbits).
+    // The orbits' doubles, the primary's and then the rebase orbit's, where the orbits point; the
+    // vector kernel reads them so too (DeepLaneOrbits).
     std::unique_ptr<double[]> laneZ;
 };
 

@@ -154,7 +154,7 @@ TEST(DeepPerturbation, TheSkipCommonToAllPixelsHoldsForEachOfThem) {
             const double scale = FxToDouble(FxScale(FxFromDouble(1.0), e));
             double dr = cr, di = ci;
             for (std::uint64_t t = 1; t < 1 + plan.startSpan; ++t) {
-                const double tr = 2.0 * plan.primary.re[t] + dr * scale, ti = 2.0 * plan.primary.im[t] + di * scale;
+                const double tr = 2.0 * plan.primary.Re(t) + dr * scale, ti = 2.0 * plan.primary.Im(t) + di * scale;
                 const double nr = (tr * dr - ti * di) + cr, ni = (tr * di + ti * dr) + ci;
                 dr = nr;
                 di = ni;
