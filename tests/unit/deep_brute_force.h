@@ -31,6 +31,19 @@ struct BruteView {
     std::string constantImText = "";
 };
 
+// The explorer's settings of the view: its size, detail, mode and constant as doubles.
+inline ExplorerSettings SettingsOfBruteView(const BruteView& view) {
+    ExplorerSettings settings;
+    settings.engine = RenderEngine::Gdi;
+    settings.width = static_cast<std::uint16_t>(view.width);
+    settings.height = static_cast<std::uint16_t>(view.height);
+    settings.detail = view.detail;
+    settings.usePoint = !view.julia;
+    settings.constantReal = view.constantRe;
+    settings.constantImag = view.constantIm;
+    return settings;
+}
+
 // The constant of the view at this precision.
 inline void SetConstant(const BruteView& view, mpfr_ptr re, mpfr_ptr im) {
     if (view.constantReText.empty()) {

@@ -26,17 +26,6 @@ PixelList Sample(const BruteView& view, std::uint32_t stride) {
     return pixels;
 }
 
-ExplorerSettings SettingsOf(const BruteView& view) {
-    ExplorerSettings settings;
-    settings.engine = RenderEngine::Gdi;
-    settings.width = static_cast<std::uint16_t>(view.width);
-    settings.height = static_cast<std::uint16_t>(view.height);
-    settings.detail = view.detail;
-    settings.usePoint = !view.julia;
-    settings.constantReal = view.constantRe;
-    settings.constantImag = view.constantIm;
-    return settings;
-}
 
 struct Agreement {
     std::string mismatches;  // the first few, for the failure message
@@ -52,7 +41,7 @@ void PlanView(const BruteView& view, DeepView& deepView, DeepPlan& plan) {
     FloatExp radius{};
     EXPECT_TRUE(FloatExpFromDecimal(view.radius, radius));
     EXPECT_TRUE(DeepViewOfCentre(view.re, view.im, radius, view.width, view.height, view.julia, deepView));
-    EXPECT_EQ(PrepareDeepPlan(deepView, SettingsOf(view), plan), "");
+    EXPECT_EQ(PrepareDeepPlan(deepView, SettingsOfBruteView(view), plan), "");
 }
 
 mpfr_prec_t BruteForceBits(const DeepView& deepView) { return DeepPrecisionBits(deepView) + 64; }
@@ -144,7 +133,7 @@ TEST(DeepPerturbation, TheSkipCommonToAllPixelsHoldsForEachOfThem) {
         DeepView deepView;
         ASSERT_TRUE(DeepViewOfCentre(view.re, view.im, radius, 32, 24, false, deepView));
         DeepPlan plan;
-        ASSERT_EQ(PrepareDeepPlan(deepView, SettingsOf(view), plan), "");
+        ASSERT_EQ(PrepareDeepPlan(deepView, SettingsOfBruteView(view), plan), "");
         ASSERT_GT(plan.startSpan, 50u) << depth;
         for (const auto& [k, j] : PixelList{{0, 0}, {31, 23}, {17, 12}, {0, 23}}) {
             // Plain steps in doubles from Z_1, scaled by the pixel's offset so that they stay normal.

@@ -271,17 +271,6 @@ inline std::string DeepViewCommand(const BruteView& view) {
     return command + " -o view.png";
 }
 
-inline ExplorerSettings SettingsOfBruteView(const BruteView& view) {
-    ExplorerSettings settings;
-    settings.engine = RenderEngine::Gdi;
-    settings.width = static_cast<std::uint16_t>(view.width);
-    settings.height = static_cast<std::uint16_t>(view.height);
-    settings.detail = view.detail;
-    settings.usePoint = !view.julia;
-    settings.constantReal = view.constantRe;
-    settings.constantImag = view.constantIm;
-    return settings;
-}
 
 // The deep view and plan of a view as the renderer makes them from its command line.
 inline std::string PlanBruteView(const BruteView& view, DeepView& deepView, DeepPlan& plan) {

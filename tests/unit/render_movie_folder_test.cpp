@@ -1,6 +1,7 @@
 // A movie's folder: frames found on disk are used only when whole, an MP4 only when its container
 // counts the frames, a folder holds one movie and one run at a time, and ffmpeg gets bounded time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -70,7 +71,7 @@ std::string Read(const fs::path& path) {
 class MovieFolder : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("quorrals-movie-folder-" +
+        folder = fs::temp_directory_path() / ("quorrals-movie-folder-" + std::to_string(getpid()) + "-" +
                                               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -144,7 +145,7 @@ TEST(ZoomMovie, FrameNamesCountFromOne) {
 
 TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "quorrals-movie-run-test";
+    const fs::path folder = fs::temp_directory_path() / ("quorrals-movie-run-test-" + std::to_string(getpid()));
     fs::remove_all(folder);
     MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 25.0};
     std::vector<std::uint32_t> rendered;
@@ -187,7 +188,7 @@ TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
 
 TEST(ZoomMovieRun, AProcessMakesOnlyItsOwnFramesAndEncodesThemAll) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "quorrals-movie-share-test";
+    const fs::path folder = fs::temp_directory_path() / ("quorrals-movie-share-test-" + std::to_string(getpid()));
     fs::remove_all(folder);
     MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 30.0};
     std::vector<std::uint32_t> rendered;
@@ -211,7 +212,7 @@ TEST(ZoomMovieRun, AProcessMakesOnlyItsOwnFramesAndEncodesThemAll) {
 
 TEST(ZoomMovieRun, AFileInTheWayOfTheFolderIsAProblem) {
     namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / "quorrals-movie-in-the-way";
+    const fs::path file = fs::temp_directory_path() / ("quorrals-movie-in-the-way-" + std::to_string(getpid()));
     std::ofstream(file) << "x";
     MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 2}, file.string(), 25.0};
     const MovieOutcome outcome = RunZoomMovie(

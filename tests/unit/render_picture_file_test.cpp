@@ -1,6 +1,7 @@
 #include "tools/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -30,7 +31,7 @@ std::size_t EntriesIn(const fs::path& folder) {
 // A folder of its own for each test, emptied first.
 fs::path ScratchFolder() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    fs::path folder = fs::temp_directory_path() / "quorrals-picture-file-test" / info->name();
+    fs::path folder = fs::temp_directory_path() / ("quorrals-picture-file-test-" + std::to_string(getpid())) / info->name();
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
