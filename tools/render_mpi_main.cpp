@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/deep/deep_plan_share.h"
+#include "tools/deep_render.h"
 #include "tools/ordered_strips.h"
 #include "tools/picture_rows.h"
 #include "tools/picture_stream.h"
@@ -29,6 +31,19 @@ constexpr int kStripTag = 1;
 pid_t launcher = 0;
 
 bool LauncherGone() { return getppid() != launcher; }
+
+constexpr std::uintptr_t kBlockAlignment = 64;
+
+std::uint8_t* Aligned(void* base) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(base);
+    return static_cast<std::uint8_t*>(base) + ((kBlockAlignment - at % kBlockAlignment) % kBlockAlignment);
+}
+
+// The memory shared by the ranks of a machine, freed before MPI ends.
+std::vector<MPI_Win>& SharedWindows() {
+    static std::vector<MPI_Win> windows;
+    return windows;
+}
 
 // Strips a rank holds at once: four times what one process needs, since a rank waits for the
 // others' strips, which rank 0 writes in file order, and so should not run out of work meanwhile.
@@ -55,6 +70,53 @@ public:
             rows.Compute(row, first, count, words);
         };
         return rank == 0 ? Gather(shape, producer, path, pool, progress) : Send(shape, producer, pool);
+    }
+
+    // The plan is made by the first rank of each machine, which moves its arrays into memory that
+    // every rank of the machine maps; the others take the rest of it as bytes.
+    std::unique_ptr<DeepPlan> PrepareDeep(const RenderRequest& request, std::string& problem) const override {
+        MPI_Comm machine = MPI_COMM_NULL;
+        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine);
+        int machineRank = 0;
+        MPI_Comm_rank(machine, &machineRank);
+        std::unique_ptr<DeepPlan> plan(new (std::nothrow) DeepPlan);
+        std::vector<std::uint8_t> header;
+        std::uint64_t sizes[2] = {0, 0};  // of the header and of the arrays; 0 when the plan failed
+        if (machineRank == 0) {
+            plan = PrepareDeepRender(request, problem);
+            if (plan) {
+                header = DeepPlanHeader(*plan);
+                sizes[0] = header.size();
+                sizes[1] = DeepPlanArrayBytes(*plan);
+            }
+        }
+        MPI_Bcast(sizes, 2, MPI_UINT64_T, 0, machine);
+        if (sizes[0] == 0 || !plan) {
+            if (machineRank != 0 || problem.empty()) problem = "the deep view's plan could not be made";
+            MPI_Comm_free(&machine);
+            return nullptr;
+        }
+        header.resize(sizes[0]);
+        MPI_Bcast(header.data(), static_cast<int>(sizes[0]), MPI_BYTE, 0, machine);
+        void* base = nullptr;
+        MPI_Win window = MPI_WIN_NULL;
+        // 64 bytes more, for the start of the block to be aligned in every process's mapping.
+        const MPI_Aint bytes = machineRank == 0 ? static_cast<MPI_Aint>(sizes[1] + kBlockAlignment) : 0;
+        MPI_Win_allocate_shared(bytes, 1, MPI_INFO_NULL, machine, &base, &window);
+        if (machineRank == 0) MoveDeepPlanArrays(*plan, Aligned(base));
+        MPI_Barrier(machine);
+        if (machineRank != 0) {
+            MPI_Aint size = 0;
+            int unit = 0;
+            MPI_Win_shared_query(window, 0, &size, &unit, &base);
+            if (!DeepPlanFromShared(header, Aligned(base), *plan)) {
+                problem = "the deep view's plan could not be read";
+                plan.reset();
+            }
+        }
+        SharedWindows().push_back(window);
+        MPI_Comm_free(&machine);
+        return plan;
     }
 
     bool OwnsFrame(std::uint32_t n) const override { return n % static_cast<std::uint32_t>(size) == Rank(); }
@@ -231,6 +293,7 @@ int main(int argc, char** argv) {
     // A failed rank may leave others waiting for strips or frames: end them all. A bad command line
     // is the same on every rank, so each of them ends by itself.
     if (code == kExitFailure && size > 1) MPI_Abort(MPI_COMM_WORLD, code);
+    for (MPI_Win& window : SharedWindows()) MPI_Win_free(&window);
     MPI_Finalize();
     return code;
 }

@@ -89,7 +89,7 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
     // A view beyond double precision: its reference orbits first, made once for every row.
     std::string problem;
     const auto orbitStart = std::chrono::steady_clock::now();
-    const std::unique_ptr<DeepPlan> deep = request.deep ? PrepareDeepRender(request, problem) : nullptr;
+    const std::unique_ptr<DeepPlan> deep = request.deep ? distribution.PrepareDeep(request, problem) : nullptr;
     if (request.deep && !deep) return Fail(kExitFailure, problem);
     if (request.verbose && distribution.IsLeader()) {
         const std::chrono::duration<double> orbit = std::chrono::steady_clock::now() - orbitStart;
@@ -202,6 +202,10 @@ std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, co
         kProgressTick);
     std::string problem = StreamProblem(result, file, path);
     return problem.empty() ? file.Commit() : problem;
+}
+
+std::unique_ptr<DeepPlan> RenderDistribution::PrepareDeep(const RenderRequest& request, std::string& problem) const {
+    return PrepareDeepRender(request, problem);
 }
 
 std::string RenderDistribution::WritePicture(const RenderRequest& request, const PictureRows& rows,

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/deep/deep_plan.h"
 #include "engine/row_pool.h"
 #include "tools/picture_rows.h"
 #include "tools/render_options.h"
@@ -20,6 +22,9 @@ public:
     // at all, calling progress(stripsDone) about every tick. The problem, or empty.
     virtual std::string WritePicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
                                      RowPool& pool, const std::function<void(std::uint32_t)>& progress) const;
+    // The plan of a deep request (PrepareDeepRender); nullptr with the problem when it cannot be
+    // made. The MPI program makes it once a machine, in memory the machine's ranks share.
+    virtual std::unique_ptr<DeepPlan> PrepareDeep(const RenderRequest& request, std::string& problem) const;
     // Whether this process renders frame n of a movie (each frame is made whole by one process).
     virtual bool OwnsFrame(std::uint32_t) const { return true; }
     // Whether this process shows progress, writes the picture file and makes the video.

@@ -52,9 +52,7 @@ BlaDoubleStep BlaDoubleStepOf(const BlaStep& s) {
 }
 
 bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, BlaTable& table) {
-    table.levels.clear();
-    table.doubles.clear();
-    table.sizes.clear();
+    table = BlaTable{};
     // A stretch must end on an entry of the orbit: from t it reaches t + 2^k <= length - 1.
     const std::uint64_t steps = orbit.length > 0 ? orbit.length - 1 : 0;
     const BlaStep* below = nullptr;
@@ -72,8 +70,10 @@ bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, 
             doubles[j] = BlaDoubleStepOf(level[j]);
         }
         below = level.get();
-        table.levels.push_back(std::move(level));
-        table.doubles.push_back(std::move(doubles));
+        table.levels.push_back(level.get());
+        table.doubles.push_back(doubles.get());
+        table.ownLevels.push_back(std::move(level));
+        table.ownDoubles.push_back(std::move(doubles));
         table.sizes.push_back(count);
     }
     return true;

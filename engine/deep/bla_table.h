@@ -36,10 +36,13 @@ BlaDoubleStep BlaDoubleStepOf(const BlaStep& s);
 
 struct BlaTable {
     // levels[k - 1][j] covers the 2^k steps from reference index j * 2^k; doubles[k - 1][j] is
-    // the same in doubles.
-    std::vector<std::unique_ptr<BlaStep[]>> levels;
-    std::vector<std::unique_ptr<BlaDoubleStep[]>> doubles;
+    // the same in doubles. They point into the table's own memory below, or into memory its
+    // plan's owner keeps (shared by the processes of one machine).
+    std::vector<const BlaStep*> levels;
+    std::vector<const BlaDoubleStep*> doubles;
     std::vector<std::uint64_t> sizes;
+    std::vector<std::unique_ptr<BlaStep[]>> ownLevels;
+    std::vector<std::unique_ptr<BlaDoubleStep[]>> ownDoubles;
 };
 
 // The table for this orbit. withC: the Mandelbrot form (B = 1 for one step); without it the Julia

@@ -21,7 +21,7 @@ void DeepRowScalar(const DeepPlan& plan, const DeepLaneOrbits&, std::uint32_t j,
 }
 
 DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
-    return {plan.laneZ.get(),
+    return {plan.primary.z,
             plan.primary.length,
             plan.separateRebase ? plan.primary.length : 0,
             plan.separateRebase ? plan.rebase.length : plan.primary.length,

@@ -31,7 +31,7 @@ void Rebase(const DeepPlan& plan, DeepWalk& w) {
 // difference; nullptr when none does. A stretch's radius is at most that of its first half, so
 // where the shortest one from t fails, all fail (the common case where the reference comes near 0).
 template <class Step, class Fits>
-const Step* FindSkip(const std::vector<std::unique_ptr<Step[]>>& levels, const std::vector<std::uint64_t>& sizes,
+const Step* FindSkip(const std::vector<const Step*>& levels, const std::vector<std::uint64_t>& sizes,
                      std::uint64_t t, std::uint32_t remaining, Fits fits, std::uint32_t& span) {
     int top = static_cast<int>(levels.size());
     if (t != 0 && std::countr_zero(t) < top) top = std::countr_zero(t);

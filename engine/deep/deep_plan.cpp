@@ -67,8 +67,10 @@ std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settin
     plan.startSkipDouble = BlaDoubleStepOf(plan.startSkip);
     // Where every difference fits a double, the skips' doubles are all the walk reads.
     if (!plan.extended) {
-        plan.primaryBla.levels.clear();
-        plan.rebaseBla.levels.clear();
+        for (BlaTable* table : {&plan.primaryBla, &plan.rebaseBla}) {
+            table->levels.clear();
+            table->ownLevels.clear();
+        }
     }
     return "";
 }

@@ -41,8 +41,9 @@ struct DeepPlan {
     bool extended;
     // When false, no pixel skips iterations (for measurements and checks of the skipping).
     bool skipping = true;
-    // The orbits' doubles, the primary's and then the rebase orbit's, where the orbits point; the
-    // vector kernel reads them so too (DeepLaneOrbits).
+    // The orbits' doubles, the primary's and then the rebase orbit's, where the orbits point (the
+    // vector kernel reads them so too, DeepLaneOrbits), when the plan owns them; they may lie in
+    // memory its owner keeps instead (DeepPlanFromShared).
     std::unique_ptr<double[]> laneZ;
 };
 
