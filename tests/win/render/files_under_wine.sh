@@ -65,6 +65,34 @@ done
 render --size 20x10 -o "missing/Ωmega.png"
 check "a failure names the file as typed" [ "$(cat err.txt)" = "quorrals-render: cannot write 'missing/Ωmega.png': No such file or directory" ]
 
+# A name longer than a folder entry holds is refused before any pixel is computed, with its reason.
+render --size 20x10 -o "$(printf 'n%.0s' $(seq 1 252)).png"
+check "a name of 256 letters is refused" [ $? -eq 1 ]
+check "a name too long says so" grep -q "': File name too long$" err.txt
+check "a name too long leaves nothing" only_files "Omega.png cwierc.png ćwierć.png Ωmega.png 漢字の絵.png 🙂 smile.bmp "
+render --size 20x10 -o 'pictures\.png'
+check "a bare ending after a folder is refused" [ $? -eq 2 ]
+
+# Movies: this build makes the frames only and says so; its help names no video encoder; and a
+# folder is worked on by one run at a time.
+render --help
+check "the help names no encoder" [ "$(grep -c ffmpeg out.txt)" -eq 0 ]
+render --movie film --to -0.75,-0.74,0.1,0.11 --frames 3 --size 40x30
+check "a movie of frames only" grep -q "this build makes no movie.mp4" err.txt
+wine "$exe" --movie slow --to -0.7460,-0.7425,0.1305,0.13283 --detail 20000 --frames 400 --size 800x600 \
+  >/dev/null 2>&1 &
+slow=$!
+for _ in $(seq 1 300); do
+  [ -e slow/movie.lock ] && break
+  sleep 0.05
+done
+render --movie slow --to -0.7460,-0.7425,0.1305,0.13283 --detail 20000 --frames 400 --size 800x600
+check "a second run into a folder in use stops" [ $? -eq 1 ]
+check "a folder in use says so" [ "$(cat err.txt)" = "quorrals-render: the folder 'slow' is in use by another run" ]
+kill -KILL "$slow" 2>/dev/null
+wait "$slow" 2>/dev/null
+rm -rf film slow
+
 # Ctrl+C (Wine turns SIGINT into the console's Ctrl+C) while the picture is computed: the
 # temporary file goes, the old file stays.
 echo "the old picture" >old.png
