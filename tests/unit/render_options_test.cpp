@@ -146,6 +146,7 @@ TEST(RenderOptions, KeepsTheDoubleEngineWhereTheDeepModeMayNotServe) {
         {{"--view", fine, "--probe", "5,5"}, false},
         {{"--view", "-1234567.25,98765432.5,-0.00012345678,1e-300", "--probe", "5,5"}, false},
         {{"--movie", "m", "--to", fine, "--frames", "5"}, false},
+        {{"--movie", "m", "--to", "-1e300,1e300,-1,1", "--frames", "3"}, false},
         {{"--view", fine, "--movie", "m", "--to", "-0.75,-0.74,0.13,0.14", "--frames", "5"}, false},
         {{"--view", fine, "--constant", "5e9,0", "-o", "x.png"}, false},
         {{"--view", fine, "--detail", "16777217", "-o", "x.png"}, false},
