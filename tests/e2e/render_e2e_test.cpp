@@ -200,6 +200,37 @@ TEST_F(RenderTool, HelpPrintsTheUsage) {
     }
 }
 
+// A view finer than doubles resolve: --double makes the explorer's picture bit for bit, blocks and
+// all, where the renderer would otherwise make the true one; and its read-out is the explorer's.
+TEST_F(RenderTool, DoubleMakesTheExplorersPictureOfAFineView) {
+    ExplorerSettings settings;
+    settings.width = 40;
+    settings.height = 30;
+    settings.bounds = {-0.7436438870371588, -0.7436438870371587, 0.1318259042053119, 0.131825904205312};
+    settings.detail = 3000;
+    const std::vector<std::string> view = {"--view", "-0.7436438870371588,-0.7436438870371587,0.1318259042053119,0.131825904205312",
+                                           "--size", "40x30", "--detail", "3000"};
+    std::vector<std::string> args = view;
+    args.insert(args.end(), {"--double", "-o", "explorer.bmp"});
+    Outcome outcome = Run(args);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<std::uint8_t> file = ReadBytes(work / "explorer.bmp");
+    const std::vector<std::uint32_t> words = EngineWords(settings);
+    ASSERT_EQ(file.size(), 54 + 4 * words.size());
+    std::vector<std::uint32_t> stored(words.size());
+    std::memcpy(stored.data(), file.data() + 54, 4 * words.size());
+    EXPECT_EQ(stored, words);
+    args = view;
+    args.insert(args.end(), {"--verbose", "-o", "true.bmp"});
+    outcome = Run(args);
+    EXPECT_EQ(outcome.err.rfind("mode: deep", 0), 0u) << outcome.err;
+    args = view;
+    args.insert(args.end(), {"--probe", "5,5"});
+    outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("Pixel Coordinate: 5, 24\n"), std::string::npos) << outcome.out;
+}
+
 TEST_F(RenderTool, ProbePrintsTheConfigurationWindowsReadOut) {
     struct Case {
         std::vector<std::string> args;
