@@ -103,8 +103,13 @@ public:
         // 64 bytes more, for the start of the block to be aligned in every process's mapping.
         const MPI_Aint bytes = machineRank == 0 ? static_cast<MPI_Aint>(sizes[1] + kBlockAlignment) : 0;
         MPI_Win_allocate_shared(bytes, 1, MPI_INFO_NULL, machine, &base, &window);
+        // The first rank's stores reach the others' loads through a sync on each side of the barrier.
+        MPI_Win_lock_all(MPI_MODE_NOCHECK, window);
         if (machineRank == 0) MoveDeepPlanArrays(*plan, Aligned(base));
+        MPI_Win_sync(window);
         MPI_Barrier(machine);
+        MPI_Win_sync(window);
+        MPI_Win_unlock_all(window);
         if (machineRank != 0) {
             MPI_Aint size = 0;
             int unit = 0;
