@@ -41,6 +41,7 @@ struct OptionTexts {
     std::string to;
     std::string frames;
     std::string fps;
+    std::string crf;
     std::string centre;
     std::string radius;
     bool julia = false;
@@ -64,6 +65,7 @@ struct GivenOptions {
     CLI::Option* to;
     CLI::Option* frames;
     CLI::Option* fps;
+    CLI::Option* crf;
     CLI::Option* centre;
     CLI::Option* radius;
 };
@@ -357,6 +359,13 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
         }
         request.framesPerSecond = fps;
     }
+    if (given.crf->count() > 0) {
+        std::uint64_t crf = 0;
+        if (!ReadStrictUnsigned(texts.crf, 0, 51, crf)) {
+            return "--crf: expected the encoder's quality, a whole number from 0 (lossless) to 51, got " + Quoted(texts.crf);
+        }
+        request.crf = static_cast<int>(crf);
+    }
     request.format = PictureFormat::Png;
     const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames};
     std::string problem = ZoomMovieProblem(movie);
@@ -373,7 +382,7 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
                                            : "-o, --probe and --movie cannot be used together";
     }
     if (!movie) {
-        for (CLI::Option* option : {given.to, given.frames, given.fps}) {
+        for (CLI::Option* option : {given.to, given.frames, given.fps, given.crf}) {
             if (option->count() > 0) return option->get_name() + " belongs to --movie";
         }
         if (texts.startOver) return "--start-over belongs to --movie";
@@ -451,6 +460,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--to", texts.to)->type_name("X1,X2,Y1,Y2"),
         app.add_option("--frames", texts.frames)->type_name("N"),
         app.add_option("--fps", texts.fps)->type_name("RATE"),
+        app.add_option("--crf", texts.crf)->type_name("N"),
         app.add_option("--center", texts.centre)->type_name("RE,IM"),
         app.add_option("--radius", texts.radius)->type_name("R"),
     };
@@ -494,7 +504,8 @@ std::string UsageText() {
 #endif
            "                                                   stopped goes on where it stopped (default 30 frames/s,\n"
            "                                                   0.001 to 1000); --start-over clears a folder that holds\n"
-           "                                                   another movie\n"
+           "                                                   another movie; --crf N the video's quality, 0 to 51\n"
+           "                                                   (lower is better; the encoder's default 23)\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
            "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"

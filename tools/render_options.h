@@ -37,6 +37,8 @@ struct RenderRequest {
     double framesPerSecond = 30.0;
     // --start-over: a folder that holds another movie is cleared for this one.
     bool startOver = false;
+    // --crf: the encoder's constant rate factor, or -1 for its own default.
+    int crf = -1;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of
     // deepView (the picture of the samples: samples times as wide and as high) is computed by
     // perturbation of a reference orbit instead of the double engine.

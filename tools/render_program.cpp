@@ -134,6 +134,10 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     if (distribution.SumOverAll(problem.empty() ? 0u : 1u) != 0) {
         return distribution.IsLeader() ? Fail(kExitFailure, problem) : kExitFailure;
     }
+    const std::string level = H264LevelWarning(request.width, request.height, request.framesPerSecond);
+    if (distribution.IsLeader() && VideoEncoderAvailable() && !level.empty()) {
+        std::fprintf(stderr, "quorrals-render: %s\n", level.c_str());
+    }
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
     MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
@@ -152,7 +156,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
         VideoEncodeFunction encode = [&](const std::vector<std::string>& paths, double rate, const std::string& video) {
             distribution.WaitForAll();
             if (!distribution.IsLeader() || !VideoEncoderAvailable()) return std::string();
-            return EncodeVideo(paths, rate, video);
+            return EncodeVideo(paths, rate, video, request.crf);
         };
         outcome = RunZoomMovie(
             movie, [&](std::uint32_t n) { return distribution.OwnsFrame(n); }, render,

@@ -145,9 +145,9 @@ bool VideoEncoderAvailable() {
 }
 
 std::string EncodeVideo(const std::vector<std::string>& framePaths, double framesPerSecond,
-                        const std::string& output, const EncoderTimeouts& timeouts) {
+                        const std::string& output, int crf, const EncoderTimeouts& timeouts) {
     const std::string temporary = output + ".part.mp4";
-    std::vector<std::string> args = VideoEncoderArguments(framesPerSecond, temporary);
+    std::vector<std::string> args = VideoEncoderArguments(framesPerSecond, temporary, crf);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

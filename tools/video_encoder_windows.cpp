@@ -3,6 +3,6 @@
 
 bool VideoEncoderAvailable() { return false; }
 
-std::string EncodeVideo(const std::vector<std::string>&, double, const std::string& output, const EncoderTimeouts&) {
+std::string EncodeVideo(const std::vector<std::string>&, double, const std::string& output, int, const EncoderTimeouts&) {
     return "cannot write '" + output + "': this build encodes no video";
 }

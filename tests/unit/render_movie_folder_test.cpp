@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -264,7 +265,7 @@ protected:
     }
     std::string Encode(const EncoderTimeouts& timeouts) {
         return EncodeVideo({(folder / "frame.png").string(), (folder / "frame.png").string()}, 30.0,
-                           (folder / "movie.mp4").string(), timeouts);
+                           (folder / "movie.mp4").string(), kEncoderDefaultCrf, timeouts);
     }
     std::string oldPath;
 };
@@ -292,6 +293,29 @@ TEST_F(FakeEncoder, AnEncoderThatHangsIsEndedInBoundedTime) {
     problem = Encode({1, 1});
     EXPECT_NE(problem.find("did not finish"), std::string::npos) << problem;
     EXPECT_EQ(Read(folder / "movie.mp4"), "old");
+}
+
+// ffmpeg's quality only where one is asked for; the warning only for frames beyond level 5.2.
+TEST(VideoEncoder, AsksForTheQualityGivenAndWarnsOfLevelsPlayersRefuse) {
+    const std::vector<std::string> plain = VideoEncoderArguments(30.0, "m.mp4");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "-crf"), 0);
+    const std::vector<std::string> tuned = VideoEncoderArguments(30.0, "m.mp4", 18);
+    const auto at = std::find(tuned.begin(), tuned.end(), "-crf");
+    ASSERT_NE(at, tuned.end());
+    EXPECT_EQ(*(at + 1), "18");
+    EXPECT_EQ(tuned.back(), "m.mp4");
+    const struct {
+        std::uint32_t width, height;
+        double fps;
+        bool warns;
+    } cases[] = {
+        {1920, 1080, 60, false}, {3840, 2160, 60, false}, {4096, 2304, 30, false}, {3840, 2560, 30, true},
+        {4096, 2304, 60, true},  {8688, 64, 30, false},   {8704, 64, 30, true},   {1, 1, 1000, false},
+        {7680, 4320, 1, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(H264LevelWarning(c.width, c.height, c.fps).empty(), !c.warns) << c.width << "x" << c.height << " " << c.fps;
+    }
 }
 
 }  // namespace
