@@ -1,5 +1,6 @@
 #include "tools/movie_folder.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "tools/movie_run.h"
+#include "tools/mp4_check.h"
 
 namespace fs = std::filesystem;
 
@@ -46,12 +48,13 @@ std::string ReadRecord(const fs::path& path, bool& exists) {
     return text.str();
 }
 
-std::string WriteRecord(const fs::path& folder, const MovieRecord& record) {
-    const fs::path temporary = folder / (std::string(kMovieRecordName) + ".tmp");
-    const fs::path path = folder / kMovieRecordName;
+// A small text file of the folder's, whole or not at all.
+std::string WriteText(const fs::path& folder, const char* name, const std::string& text) {
+    const fs::path temporary = folder / (std::string(name) + ".tmp");
+    const fs::path path = folder / name;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << MovieRecordText(record);
+        out << text;
         out.flush();
         if (!out) return "cannot write '" + Utf8(path) + "'";
     }
@@ -64,7 +67,7 @@ std::string WriteRecord(const fs::path& folder, const MovieRecord& record) {
 
 bool IsMovieTemporaryName(const std::string& name) {
     return (StartsWith(name, "frame-") && EndsWith(name, ".tmp")) || StartsWith(name, std::string(kMovieVideoName) + ".part") ||
-           name == std::string(kMovieRecordName) + ".tmp";
+           name == std::string(kMovieRecordName) + ".tmp" || name == std::string(kVideoRecordName) + ".tmp";
 }
 
 std::string PrepareMovieFolder(const std::string& folderName, const MovieRecord& record, bool startOver,
@@ -88,9 +91,31 @@ std::string PrepareMovieFolder(const std::string& folderName, const MovieRecord&
     }
     if (startOver) {
         const std::string problem = RemoveEntries(folder, [](const std::string& name) {
-            return IsFrameName(name) || name == kMovieVideoName || name == kMovieRecordName;
+            return IsFrameName(name) || name == kMovieVideoName || name == kMovieRecordName || name == kVideoRecordName;
         });
         if (!problem.empty()) return problem;
     }
-    return recorded && difference.empty() && !startOver ? "" : WriteRecord(folder, record);
+    return recorded && difference.empty() && !startOver ? "" : WriteText(folder, kMovieRecordName, MovieRecordText(record));
+}
+
+std::string VideoRecordText(double framesPerSecond, int crf) {
+    char text[64];
+    std::snprintf(text, sizeof text, "fps %.17g\ncrf %d\n", framesPerSecond, crf);
+    return text;
+}
+
+bool MovieIsFinished(const std::string& folderName, std::uint32_t frames, double framesPerSecond, int crf) {
+    const fs::path folder = fs::u8path(folderName);
+    bool recorded = false;
+    const std::string stored = ReadRecord(folder / kVideoRecordName, recorded);
+    return recorded && stored == VideoRecordText(framesPerSecond, crf) &&
+           Mp4VideoProblem(Utf8(folder / kMovieVideoName), frames).empty();
+}
+
+std::string FinishMovieFolder(const std::string& folderName, double framesPerSecond, int crf, bool dropFrames) {
+    const fs::path folder = fs::u8path(folderName);
+    if (std::string problem = WriteText(folder, kVideoRecordName, VideoRecordText(framesPerSecond, crf)); !problem.empty()) {
+        return problem;
+    }
+    return dropFrames ? RemoveEntries(folder, IsFrameName) : "";
 }

@@ -3,6 +3,7 @@
 // makes, so that a run with another command line cannot mix its frames with another movie's.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/folder_lock.h"
@@ -14,6 +15,18 @@
 // problem, or empty.
 std::string PrepareMovieFolder(const std::string& folder, const MovieRecord& record, bool startOver,
                                FolderLock& lock);
+
+// The record of how movie.mp4 was encoded from the frames: the rate and the quality.
+inline constexpr const char* kVideoRecordName = "video.txt";
+std::string VideoRecordText(double framesPerSecond, int crf);
+
+// Whether the folder holds the finished video of this movie: a whole movie.mp4 of `frames` frames,
+// encoded at this rate and quality. Nothing needs making then, whether the frames are there or not.
+bool MovieIsFinished(const std::string& folder, std::uint32_t frames, double framesPerSecond, int crf);
+
+// After the video was made: records how, and with dropFrames removes the frames. The problem, or
+// empty.
+std::string FinishMovieFolder(const std::string& folder, double framesPerSecond, int crf, bool dropFrames);
 
 // Whether a folder entry is a temporary file that a run writes: a frame or the record before its
 // rename, or the video while ffmpeg writes it.

@@ -47,6 +47,7 @@ struct OptionTexts {
     bool julia = false;
     bool doubleEngine = false;
     bool startOver = false;
+    bool dropFrames = false;
     bool verbose = false;
     bool help = false;
 };
@@ -338,6 +339,7 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
     request.action = RenderAction::Movie;
     request.movieFolder = texts.movie;
     request.startOver = texts.startOver;
+    request.dropFrames = texts.dropFrames;
     if (texts.movie.empty()) return "--movie: expected a folder name";
     double v[4];
     if (given.to->count() == 0) return "--movie needs --to X1,X2,Y1,Y2, the view the movie ends on";
@@ -386,6 +388,7 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
             if (option->count() > 0) return option->get_name() + " belongs to --movie";
         }
         if (texts.startOver) return "--start-over belongs to --movie";
+        if (texts.dropFrames) return "--drop-frames belongs to --movie";
     }
     if (movie) return ReadMovie(texts, given, request);
     if (render) {
@@ -467,6 +470,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--julia", texts.julia);
     app.add_flag("--double", texts.doubleEngine);
     app.add_flag("--start-over", texts.startOver);
+    app.add_flag("--drop-frames", texts.dropFrames);
     app.add_flag("--verbose", texts.verbose);
     app.add_flag("-h,--help", texts.help);
 
@@ -505,7 +509,9 @@ std::string UsageText() {
            "                                                   stopped goes on where it stopped (default 30 frames/s,\n"
            "                                                   0.001 to 1000); --start-over clears a folder that holds\n"
            "                                                   another movie; --crf N the video's quality, 0 to 51\n"
-           "                                                   (lower is better; the encoder's default 23)\n"
+           "                                                   (lower is better; the encoder's default 23);\n"
+           "                                                   --drop-frames removes the frames once the video is\n"
+           "                                                   made; a finished movie is not made again\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
            "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"

@@ -39,6 +39,8 @@ struct RenderRequest {
     bool startOver = false;
     // --crf: the encoder's constant rate factor, or -1 for its own default.
     int crf = -1;
+    // --drop-frames: the frames are removed once the video holding them is made and checked.
+    bool dropFrames = false;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of
     // deepView (the picture of the samples: samples times as wide and as high) is computed by
     // perturbation of a reference orbit instead of the double engine.

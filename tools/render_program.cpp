@@ -134,6 +134,16 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     if (distribution.SumOverAll(problem.empty() ? 0u : 1u) != 0) {
         return distribution.IsLeader() ? Fail(kExitFailure, problem) : kExitFailure;
     }
+    // A folder that holds the finished video of this movie has nothing left to make.
+    const bool finished = distribution.IsLeader() &&
+                          MovieIsFinished(request.movieFolder, request.frames, request.framesPerSecond, request.crf);
+    if (distribution.SumOverAll(finished ? 1u : 0u) != 0) {
+        if (distribution.IsLeader()) {
+            std::fprintf(stderr, "quorrals-render: '%s/%s' already holds the %u frames of this movie; nothing to make\n",
+                         request.movieFolder.c_str(), kMovieVideoName, request.frames);
+        }
+        return kExitSuccess;
+    }
     const std::string level = H264LevelWarning(request.width, request.height, request.framesPerSecond);
     if (distribution.IsLeader() && VideoEncoderAvailable() && !level.empty()) {
         std::fprintf(stderr, "quorrals-render: %s\n", level.c_str());
@@ -163,11 +173,16 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             [&](std::uint32_t done) { progress.Update(done); }, encode);
     }
     for (const std::string& note : outcome.notes) std::fprintf(stderr, "quorrals-render: %s\n", note.c_str());
+    // Only the leader runs ffmpeg, and only where it is there.
+    const bool encoded = outcome.encoded && distribution.IsLeader() && VideoEncoderAvailable();
+    if (outcome.problem.empty() && encoded) {
+        outcome.problem = FinishMovieFolder(request.movieFolder, request.framesPerSecond, request.crf, request.dropFrames);
+    }
     if (!outcome.problem.empty()) return Fail(kExitFailure, outcome.problem);
     const std::uint32_t reused = distribution.SumOverAll(outcome.reused);
     if (!distribution.IsLeader()) return kExitSuccess;
     std::fprintf(stderr, "quorrals-render: %u frames in '%s', %u of them from an earlier run%s\n", request.frames,
-                 request.movieFolder.c_str(), reused, VideoOutcome(outcome.encoded).c_str());
+                 request.movieFolder.c_str(), reused, VideoOutcome(encoded).c_str());
     return kExitSuccess;
 }
 

@@ -576,6 +576,8 @@ TEST_F(RenderTool, AMovieFolderHoldsOneWholeMovie) {
     const std::string third = ReadText(work / "film" / "frame-000003.png");
     std::ofstream(work / "film" / "frame-000003.png", std::ios::binary) << third.substr(0, 100);
     std::ofstream(work / "film" / "frame-000005.png") << "hello";
+    // A run stopped before its video: the folder is not finished.
+    fs::remove(work / "film" / "movie.mp4");
     Outcome resumed = Run(kSmallMovie);
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("frame-000003.png from an earlier run is made again"), std::string::npos) << resumed.err;
@@ -652,6 +654,32 @@ TEST_F(RenderTool, AnInterruptedMovieLeavesNoEncoderAndNoTemporaryFile) {
     std::ofstream(work / "film" / "frame-000006.png.0badf00d.tmp") << "half a frame";
     EXPECT_EQ(Run(kSmallMovie).exitCode, 0);
     EXPECT_FALSE(fs::exists(work / "film" / "frame-000006.png.0badf00d.tmp"));
+}
+
+}  // namespace
+
+namespace {
+
+bool FfmpegOnPath() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
+// A folder that holds the finished video of its movie is not made again, whether its frames are
+// there or were dropped; another rate makes the video again from the frames.
+TEST_F(RenderTool, AFinishedMovieIsNotMadeAgain) {
+    if (!FfmpegOnPath()) GTEST_SKIP() << "no ffmpeg here";
+    ASSERT_EQ(Run(kSmallMovie).exitCode, 0);
+    const auto made = fs::last_write_time(work / "film" / "movie.mp4");
+    Outcome again = Run(kSmallMovie);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "quorrals-render: 'film/movie.mp4' already holds the 6 frames of this movie; nothing to make\n");
+    EXPECT_EQ(fs::last_write_time(work / "film" / "movie.mp4"), made);
+    Outcome slower = Run(With(kSmallMovie, {"--fps", "12", "--drop-frames"}));
+    EXPECT_EQ(slower.exitCode, 0) << slower.err;
+    EXPECT_NE(slower.err.find("6 of them from an earlier run, and movie.mp4"), std::string::npos) << slower.err;
+    EXPECT_FALSE(fs::exists(work / "film" / "frame-000001.png"));
+    Outcome dropped = Run(With(kSmallMovie, {"--fps", "12"}));
+    EXPECT_EQ(dropped.exitCode, 0) << dropped.err;
+    EXPECT_NE(dropped.err.find("nothing to make"), std::string::npos) << dropped.err;
+    EXPECT_FALSE(fs::exists(work / "film" / "frame-000001.png"));
 }
 
 }  // namespace

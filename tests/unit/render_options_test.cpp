@@ -259,6 +259,7 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
         {{"-o", "x.png", "--to", "-1,0,-1,1"}, "--to belongs to --movie"},
         {{"-o", "x.png", "--crf", "18"}, "--crf belongs to --movie"},
         {{"-o", "x.png", "--start-over"}, "--start-over belongs to --movie"},
+        {{"-o", "x.png", "--drop-frames"}, "--drop-frames belongs to --movie"},
         {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "5", "--crf", "52"}, "--crf: expected"},
         {{"--movie", "m", "--to", "-1,0,-1,1", "--frames", "5", "--crf", "-1"}, "--crf: expected"},
         {{"--detail", "4294967296", "-o", "x.bmp"}, "--detail: "},
