@@ -9,6 +9,8 @@ struct Line {
     const char* name;    // as the record writes it
     const char* option;  // the command line's option for it
     std::string value;
+    // What a record made before the line existed means by its absence.
+    const char* absent = "nothing";
 };
 
 std::string Real(double v) {
@@ -29,6 +31,7 @@ std::vector<Line> LinesOf(const MovieRecord& r) {
         {"detail", "--detail", std::to_string(r.detail)},
         {"constant", "--constant", Real(r.constantReal) + "," + Real(r.constantImag)},
         {"mode", "--julia", r.julia ? "julia" : "mandelbrot"},
+        {"ease", "--ease", Real(r.ease), "0"},
     };
 }
 
@@ -47,15 +50,18 @@ std::string MovieRecordDifference(const std::string& stored, const MovieRecord& 
         return std::string("the folder's ") + kMovieRecordName + " is not a movie record";
     }
     for (const Line& line : LinesOf(record)) {
-        const std::string key = "\n" + std::string(line.name) + " ";
+        std::string key = "\n";
+        key.append(line.name).append(" ");
         const std::size_t at = stored.find(key);
-        std::string value = "nothing";
+        std::string value = line.absent;
         if (at != std::string::npos) {
             const std::size_t from = at + key.size();
             value = stored.substr(from, stored.find('\n', from) - from);
         }
         if (value != line.value) {
-            return std::string(line.option) + " is " + line.value + ", the folder's movie has " + value;
+            std::string difference = line.option;
+            difference.append(" is ").append(line.value).append(", the folder's movie has ").append(value);
+            return difference;
         }
     }
     return "";

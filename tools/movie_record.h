@@ -1,6 +1,6 @@
 // What decides the frames of a movie, kept in its folder (movie.txt) so that a later run into the
 // same folder can tell whether it makes the same movie: the start and end views, the number of
-// frames, the size, the samples, the detail, the constant and the mode. The rate and the threads
+// frames, the size, the samples, the detail, the constant, the mode and the ease. The rate and the threads
 // decide nothing of a frame.
 #pragma once
 
@@ -22,6 +22,7 @@ struct MovieRecord {
     double constantReal;
     double constantImag;
     bool julia;
+    double ease = 0.0;
 };
 
 // One "name value" line each, numbers to the last bit.

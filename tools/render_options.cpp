@@ -42,6 +42,7 @@ struct OptionTexts {
     std::string frames;
     std::string fps;
     std::string crf;
+    std::string ease;
     std::string centre;
     std::string radius;
     bool julia = false;
@@ -67,6 +68,7 @@ struct GivenOptions {
     CLI::Option* frames;
     CLI::Option* fps;
     CLI::Option* crf;
+    CLI::Option* ease;
     CLI::Option* centre;
     CLI::Option* radius;
 };
@@ -368,8 +370,16 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
         }
         request.crf = static_cast<int>(crf);
     }
+    if (given.ease->count() > 0) {
+        double ease = 0.0;
+        if (!ReadStrictReal(texts.ease, ease) || !(ease > 0.0) || ease > 0.5) {
+            return "--ease: expected the share of the frames at each end, above 0 and at most 0.5, got " +
+                   Quoted(texts.ease);
+        }
+        request.ease = ease;
+    }
     request.format = PictureFormat::Png;
-    const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames};
+    const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames, request.ease};
     std::string problem = ZoomMovieProblem(movie);
     return problem.empty() ? "" : "--to: " + problem;
 }
@@ -384,7 +394,7 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
                                            : "-o, --probe and --movie cannot be used together";
     }
     if (!movie) {
-        for (CLI::Option* option : {given.to, given.frames, given.fps, given.crf}) {
+        for (CLI::Option* option : {given.to, given.frames, given.fps, given.crf, given.ease}) {
             if (option->count() > 0) return option->get_name() + " belongs to --movie";
         }
         if (texts.startOver) return "--start-over belongs to --movie";
@@ -464,6 +474,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--frames", texts.frames)->type_name("N"),
         app.add_option("--fps", texts.fps)->type_name("RATE"),
         app.add_option("--crf", texts.crf)->type_name("N"),
+        app.add_option("--ease", texts.ease)->type_name("SHARE"),
         app.add_option("--center", texts.centre)->type_name("RE,IM"),
         app.add_option("--radius", texts.radius)->type_name("R"),
     };
@@ -510,6 +521,8 @@ std::string UsageText() {
            "                                                   0.001 to 1000); --start-over clears a folder that holds\n"
            "                                                   another movie; --crf N the video's quality, 0 to 51\n"
            "                                                   (lower is better; the encoder's default 23);\n"
+           "                                                   --ease SHARE eases the zoom in and out over that share\n"
+           "                                                   of the frames at each end (0.1, say);\n"
            "                                                   --drop-frames removes the frames once the video is\n"
            "                                                   made; a finished movie is not made again\n"
            "Options:\n"

@@ -39,6 +39,8 @@ struct RenderRequest {
     bool startOver = false;
     // --crf: the encoder's constant rate factor, or -1 for its own default.
     int crf = -1;
+    // --ease: the share of the frames at each end over which the zoom's speed rises and falls.
+    double ease = 0.0;
     // --drop-frames: the frames are removed once the video holding them is made and checked.
     bool dropFrames = false;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of

@@ -108,8 +108,8 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 
 MovieRecord MovieRecordOf(const RenderRequest& request) {
     const ExplorerSettings& s = request.settings;
-    return {s.bounds,         request.movieEnd, request.frames,  request.width,   request.height,
-            request.samples,  s.detail,         s.constantReal,  s.constantImag,  !s.usePoint};
+    return {s.bounds,        request.movieEnd, request.frames, request.width,  request.height,     request.samples,
+            s.detail,        s.constantReal,   s.constantImag, !s.usePoint,    request.ease};
 }
 
 // What the closing line says of the video.
@@ -150,7 +150,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     }
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
-    MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames}, request.movieFolder,
+    MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames, request.ease}, request.movieFolder,
                        request.framesPerSecond, nullptr};
     movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.width, request.height); };
     MovieOutcome outcome;

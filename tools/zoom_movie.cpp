@@ -1,5 +1,6 @@
 #include "tools/zoom_movie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -64,10 +65,22 @@ bool SteadyZoomHolds(const ZoomMovie& movie) {
 // Frame n of a movie between views of (nearly) the same width: each bound moves on a straight
 // line, s (1 - t) + e t with t = n / (frames - 1), so the first frame is the start and the last
 // the end view exactly.
+// The steps of scale an eased movie is measured in: 4096 a frame, fewer where the movie's frames
+// would count more than 2^32 - 1 of them.
+std::uint32_t EaseSteps(std::uint32_t frames) {
+    const std::uint64_t perFrame = std::min<std::uint64_t>(4096, 0xFFFFFFFFull / (frames - 1));
+    return static_cast<std::uint32_t>(perFrame * (frames - 1));
+}
+
+double ProgressOf(const ZoomMovie& movie, std::uint32_t n) {
+    const double t = static_cast<double>(n) / static_cast<double>(movie.frames - 1);
+    return movie.ease > 0.0 ? EasedProgress(t, movie.ease) : t;
+}
+
 ViewBounds GlideFrame(const ZoomMovie& movie, std::uint32_t n) {
     const ViewBounds& s = movie.start;
     const ViewBounds e = EndViewOf(movie);
-    const double t = static_cast<double>(n) / static_cast<double>(movie.frames - 1);
+    const double t = ProgressOf(movie, n);
     const double u = 1.0 - t;
     return {s.x1 * u + e.x1 * t, s.x2 * u + e.x2 * t, s.y1 * u + e.y1 * t, s.y2 * u + e.y2 * t};
 }
@@ -116,15 +129,30 @@ ViewBounds ZoomMovieFrame(const ZoomMovie& movie, std::uint32_t n) {
     if (!SteadyZoomHolds(movie)) return GlideFrame(movie, n);
     const EndCorner end = EndCornerOf(movie);
     const ViewBounds& s = movie.start;
-    const double q = FrameFactor(end.ratio, movie.frames - 1);
     const FixedPoint p = FixedPointOf(movie);
-    const double f = PowerOf(q, n);
+    double f = 0.0;
+    if (movie.ease > 0.0) {
+        const std::uint32_t steps = EaseSteps(movie.frames);
+        const double m = std::floor(ProgressOf(movie, n) * static_cast<double>(steps) + 0.5);
+        f = PowerOf(FrameFactor(end.ratio, steps), static_cast<std::uint32_t>(m));
+    } else {
+        f = PowerOf(FrameFactor(end.ratio, movie.frames - 1), n);
+    }
     ViewBounds frame;
     frame.x1 = p.px + (s.x1 - p.px) * f;
     frame.x2 = p.px + (s.x2 - p.px) * f;
     frame.y1 = p.py + (s.y1 - p.py) * f;
     frame.y2 = p.py + (s.y2 - p.py) * f;
     return frame;
+}
+
+double EasedProgress(double t, double ease) {
+    // Speed v over the middle, rising from 0 over [0, ease] and falling to 0 over [1 - ease, 1],
+    // so that the whole is 1: v = 1 / (1 - ease).
+    const double v = 1.0 / (1.0 - ease);
+    if (t <= ease) return v * t * t / (2.0 * ease);
+    if (t >= 1.0 - ease) return 1.0 - v * (1.0 - t) * (1.0 - t) / (2.0 * ease);
+    return v * (t - ease / 2.0);
 }
 
 std::string MovieFrameName(std::uint32_t n) {

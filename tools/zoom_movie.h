@@ -13,7 +13,14 @@ struct ZoomMovie {
     // The end view's centre and width; its height follows the start view's aspect ratio.
     ViewBounds end;
     std::uint32_t frames;  // at least 2
+    // The share of the frames, at each end, over which the zoom's speed rises from 0 and falls to
+    // it again (0 < ease <= 0.5); 0 keeps one factor every frame.
+    double ease = 0.0;
 };
+
+// How far the eased movie has come at t = n / (frames - 1), from 0 to 1: the speed rises evenly
+// over the first share `ease` of the movie, holds, and falls evenly over the last.
+double EasedProgress(double t, double ease);
 
 // Why a movie cannot be made between these views (equal widths, no frames), or empty.
 std::string ZoomMovieProblem(const ZoomMovie& movie);
@@ -29,6 +36,10 @@ std::string ZoomMovieProblem(const ZoomMovie& movie);
 // that the fixed point lies beyond 64 times the size of the views' numbers, it would hold none of
 // their digits: each bound then glides on a straight line from the start to the end view,
 // start (1 - t) + end t with t = n / (frames - 1), ending on the end view exactly.
+// With ease, the zoom's progress f = EasedProgress(t, ease) takes the place of t: the scale is
+// q'^m with q' = Q^(1 / M) (FrameFactor), M = 4096 (frames - 1) (less where that passes 2^32)
+// and m = f M rounded to the nearest
+// whole number, again by multiplications alone; and the glide's t becomes f.
 ViewBounds ZoomMovieFrame(const ZoomMovie& movie, std::uint32_t n);
 
 // base^n by binary powering, the factors multiplied in a fixed order.

@@ -194,6 +194,13 @@ TEST(MovieRecord, NamesWhatDiffersFromTheFoldersMovie) {
     other = kRecord;
     other.start.x1 = std::nextafter(-2.0, 0.0);
     EXPECT_EQ(MovieRecordDifference(stored, other).rfind("--view is -1.9999999999999998,", 0), 0u);
+    other = kRecord;
+    other.ease = 0.1;
+    EXPECT_EQ(MovieRecordDifference(stored, other), "--ease is 0.10000000000000001, the folder's movie has 0");
+    // A record from before the ease was recorded holds an even zoom.
+    std::string older = stored.substr(0, stored.find("ease "));
+    EXPECT_EQ(MovieRecordDifference(older, kRecord), "");
+    EXPECT_NE(MovieRecordDifference(older, other), "");
     EXPECT_NE(MovieRecordDifference("hello", kRecord), "");
     EXPECT_NE(MovieRecordDifference("quorrals-render movie\nview -2,1,-1,1\n", kRecord), "");
 }

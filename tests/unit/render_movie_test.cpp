@@ -137,6 +137,52 @@ TEST(ZoomMovie, ViewsOfNearlyEqualWidthGlideOntoTheEndView) {
     }
 }
 
+TEST(ZoomMovie, EasedProgressRisesAndFallsEvenly) {
+    for (double ease : {0.05, 0.1, 0.25, 0.5}) {
+        EXPECT_EQ(EasedProgress(0.0, ease), 0.0);
+        EXPECT_NEAR(EasedProgress(1.0, ease), 1.0, 1e-15);
+        EXPECT_NEAR(EasedProgress(0.5, ease), 0.5, 1e-15);
+        double before = 0.0;
+        for (int k = 1; k <= 1000; ++k) {
+            const double now = EasedProgress(k / 1000.0, ease);
+            EXPECT_GE(now, before) << ease << " at " << k;
+            // The speed never passes that of the middle, 1 / (1 - ease).
+            EXPECT_LE((now - before) * 1000.0, 1.0 / (1.0 - ease) + 1e-9) << ease << " at " << k;
+            before = now;
+        }
+        // Symmetric about the middle, and slow at both ends.
+        EXPECT_NEAR(EasedProgress(0.02, ease), 1.0 - EasedProgress(0.98, ease), 1e-15);
+        EXPECT_LT(EasedProgress(0.01, ease), 0.01);
+    }
+}
+
+// An eased zoom starts and ends on its views, about the same fixed point, shrinking every frame,
+// by less at the ends than in the middle.
+TEST(ZoomMovie, AnEasedZoomStartsAndEndsSlowly) {
+    ZoomMovie movie{{-2.0, 1.0, -1.0, 1.0}, {-0.7460, -0.7425, 0.1305, 0.13283}, 120, 0.2};
+    ASSERT_EQ(ZoomMovieProblem(movie), "");
+    const ViewBounds first = ZoomMovieFrame(movie, 0);
+    EXPECT_EQ(first.x1, -2.0);
+    const ViewBounds last = ZoomMovieFrame(movie, 119);
+    EXPECT_NEAR(last.x1, -0.7460, 0.0035 * 1e-9);
+    EXPECT_NEAR(last.x2, -0.7425, 0.0035 * 1e-9);
+    std::vector<double> ratios;
+    double width = 3.0;
+    for (std::uint32_t n = 1; n < 120; ++n) {
+        const ViewBounds frame = ZoomMovieFrame(movie, n);
+        const double now = frame.x2 - frame.x1;
+        ratios.push_back(now / width);
+        EXPECT_LE(now, width) << n;
+        width = now;
+    }
+    EXPECT_GT(ratios.front(), ratios[60]);
+    EXPECT_GT(ratios.back(), ratios[60]);
+    // Without ease, the same movie keeps its frames.
+    movie.ease = 0.0;
+    const ZoomMovie steady{movie.start, movie.end, 120};
+    EXPECT_EQ(ZoomMovieFrame(movie, 37).x1, ZoomMovieFrame(steady, 37).x1);
+}
+
 TEST(ZoomMovie, FrameNamesCountFromOne) {
     EXPECT_EQ(MovieFrameName(0), "frame-000001.png");
     EXPECT_EQ(MovieFrameName(999998), "frame-999999.png");
