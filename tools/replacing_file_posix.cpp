@@ -156,6 +156,11 @@ std::string ReplacingFile::Create(const std::string& path) {
     // Where the file system has them, a file without a name until it is complete: however the
     // program ends before (SIGKILL, a library's _exit), nothing is left behind.
     p.descriptor = open(FolderOf(path).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    // Its name comes through /proc at the end: without /proc it could never get one.
+    if (p.descriptor >= 0 && access(("/proc/self/fd/" + std::to_string(p.descriptor)).c_str(), F_OK) != 0) {
+        close(p.descriptor);
+        p.descriptor = -1;
+    }
     p.unnamed = p.descriptor >= 0;
 #endif
     int error = 0;
