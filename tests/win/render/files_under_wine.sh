@@ -63,7 +63,9 @@ for name in "$(printf 'n%.0s' $(seq 1 246)).png" "$(printf 'ć%.0s' $(seq 1 122)
   rm -f "$name"
 done
 render --size 20x10 -o "missing/Ωmega.png"
-check "a failure names the file as typed" [ "$(cat err.txt)" = "quorrals-render: cannot write 'missing/Ωmega.png': No such file or directory" ]
+# The message as a line of its own: Wine may add lines of its own when the machine is busy.
+check "a failure names the file as typed" grep -Fqx "quorrals-render: cannot write 'missing/Ωmega.png': No such file or directory" err.txt
+[ "$failed" -eq 0 ] || sed 's/^/  err.txt: /' err.txt >&2
 
 # A name longer than a folder entry holds is refused before any pixel is computed, with its reason.
 render --size 20x10 -o "$(printf 'n%.0s' $(seq 1 252)).png"
