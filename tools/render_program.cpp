@@ -90,7 +90,8 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
     std::string problem;
     const auto orbitStart = std::chrono::steady_clock::now();
     const std::unique_ptr<DeepPlan> deep = request.deep ? distribution.PrepareDeep(request, problem) : nullptr;
-    if (request.deep && !deep) return Fail(kExitFailure, problem);
+    // Every process fails alike; one of them says why.
+    if (request.deep && !deep) return distribution.IsLeader() ? Fail(kExitFailure, problem) : kExitFailure;
     if (request.verbose && distribution.IsLeader()) {
         const std::chrono::duration<double> orbit = std::chrono::steady_clock::now() - orbitStart;
         std::fputs(RenderModeLine(request, deep.get(), orbit.count()).c_str(), stderr);
