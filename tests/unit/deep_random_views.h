@@ -308,8 +308,9 @@ struct DeepViewCheck {
 
 // Every pixel of the deep picture against brute force at the deep mode's own point, with the
 // reference's bits and 128 more. A differing count is tolerated only where brute force itself
-// gives another count when the point moves by 2^-30 of a half step along one of the axes, or at
-// a tie with the bailout (BailoutTie).
+// gives another count when the point moves by 2^-30, 2^-36 or 2^-42 of a half step along one of
+// the axes (the doubles of the differences hold a pixel's point to some 2^-41 of a half step), or
+// at a tie with the bailout (BailoutTie).
 inline DeepViewCheck CheckDeepView(const BruteView& view) {
     DeepViewCheck check;
     DeepView deepView;
@@ -344,12 +345,15 @@ inline DeepViewCheck CheckDeepView(const BruteView& view) {
             }
         }
     }
-    // Moved by 2^-30 of a half step each way along each axis: the escape set's boundary may run
-    // along any one direction past a pixel.
+    // Moved by 2^-30, 2^-36 and 2^-42 of a half step each way along each axis: the escape set's
+    // boundary may run along any one direction past a pixel, and a filament of it may lie between
+    // two of the distances.
     std::vector<std::vector<EscapeResult>> moved;
-    for (const PointShift& shift : {PointShift{0x1p-30, 0.0}, PointShift{-0x1p-30, 0.0}, PointShift{0.0, 0x1p-30},
-                                   PointShift{0.0, -0x1p-30}}) {
-        moved.push_back(BruteForcePixels(view, deepView, differing, bits, shift));
+    for (double distance : {0x1p-30, 0x1p-36, 0x1p-42}) {
+        for (const PointShift& shift : {PointShift{distance, 0.0}, PointShift{-distance, 0.0},
+                                        PointShift{0.0, distance}, PointShift{0.0, -distance}}) {
+            moved.push_back(BruteForcePixels(view, deepView, differing, bits, shift));
+        }
     }
     for (std::size_t n = 0; n < differing.size(); ++n) {
         const auto [k, j] = differing[n];
