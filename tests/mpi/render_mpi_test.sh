@@ -41,7 +41,8 @@ movie=(--to -0.7460,-0.7425,0.1305,0.13283 --frames 9 --size 64x40)
 for frame in alone/frame-*.png; do
   cmp -s "$frame" "ranks/${frame#alone/}" || fail "movie frame ${frame#alone/} differs"
 done
-rm ranks/frame-000004.png ranks/frame-000007.png
+# A run stopped before its video: two frames and the video missing.
+rm -f ranks/frame-000004.png ranks/frame-000007.png ranks/movie.mp4
 "${mpi[@]}" "$bin/quorrals-render-mpi" --movie ranks "${movie[@]}" --threads 1 2>resumed.txt || fail "the resumed movie failed"
 grep -q "7 of them from an earlier run" resumed.txt || fail "the resumed movie did not reuse 7 frames: $(cat resumed.txt)"
 cmp -s alone/frame-000007.png ranks/frame-000007.png || fail "the resumed frame differs"
@@ -81,7 +82,24 @@ else
   wait "$job"
 fi
 
-XX
+# The launcher killed in the middle of a picture: no rank leaves a file, or puts the picture in place.
+echo "the old picture" >launcher.png
+"${mpi[@]}" "$bin/quorrals-render-mpi" --size 6000x4000 --samples 3 --view -0.7460,-0.7425,0.1305,0.13283 \
+  --detail 5000 --threads 1 -o launcher.png >/dev/null 2>&1 &
+job=$!
+sleep 0.5
+kill -KILL "$job"
+wait "$job" 2>/dev/null
+for _ in $(seq 1 100); do
+  pgrep -f "$bin/quorrals-render-mpi .*launcher.png" >/dev/null || break
+  sleep 0.1
+done
+sleep 0.5
+[ "$(cat launcher.png)" = "the old picture" ] || fail "a job whose launcher was killed replaced the picture"
+ls launcher.png.* >/dev/null 2>&1 && fail "a job whose launcher was killed left $(ls launcher.png.*)"
+
+if [ "$failures" -eq 0 ]; then
+  echo "render_mpi_test: all checks passed"
   exit 0
 fi
 exit 1

@@ -37,6 +37,8 @@ run() {
   fi
   # The Windows console writes "\r\n".
   sed -i 's/\r$//' "$scratch/$side/out.txt" "$scratch/$side/err.txt"
+  # Lines of Wine's own on a busy machine ("wine client error:474: sendmsg: ...") are not the program's.
+  sed -i '/^wine client error:/d' "$scratch/$side/err.txt"
 }
 
 # same_run FILE ARGS...: both sides, then the same exit code, texts and (when FILE is not "-") file.
