@@ -15,8 +15,8 @@
 // The dropped terms stay below 2^-53 of the linear ones at every step: a skip is then as exact
 // as the plain double steps it replaces, whose rounding is of that size. At 2^-42, views that
 // nobody picked (a pixel beside a minibrot, 1e-82 deep, that escapes near its 16000th step)
-// found counts that brute force does not move to even when its point moves by 2^-20 of a pixel;
-// the skips cost some 10% more steps on the slowest views of the benchmark.
+// found counts that brute force does not move to even when its point moves by 2^-20 of a pixel.
+// The shorter skips cost steps on the slowest views: quorrals-deep-bench measures them.
 inline constexpr double kBlaEpsilon = 0x1p-53;
 
 struct BlaStep {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -181,6 +182,49 @@ TEST(ZoomMovie, AnEasedZoomStartsAndEndsSlowly) {
     movie.ease = 0.0;
     const ZoomMovie steady{movie.start, movie.end, 120};
     EXPECT_EQ(ZoomMovieFrame(movie, 37).x1, ZoomMovieFrame(steady, 37).x1);
+}
+
+// Seeded movies, zooms in and out, widths nearly equal and far apart, eased or not: every frame's
+// width against Q^f computed apart in long double, the last frame on the end view, the first on
+// the start, and the widths moving one way.
+TEST(ZoomMovie, SeededMoviesFollowTheirRule) {
+    std::mt19937_64 random(2027);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 300; ++round) {
+        const double x1 = -2.0 + 2.0 * unit(random), w = 0.01 + 3.0 * unit(random);
+        const double y1 = -1.0 + unit(random), h = w * (0.3 + unit(random));
+        const int kind = round % 3;
+        const double logRatio = kind == 0 ? -30.0 * unit(random) : (kind == 1 ? 5.0 * unit(random) : 1e-13 * (unit(random) - 0.5));
+        const double ratio = std::exp(logRatio);
+        const double ew = w * ratio;
+        const double ex1 = x1 + w * unit(random) * (1.0 - ratio), ey1 = y1 + h * unit(random) * (1.0 - ratio);
+        ZoomMovie movie{{x1, x1 + w, y1, y1 + h}, {ex1, ex1 + ew, ey1, ey1 + h * ratio},
+                        2 + static_cast<std::uint32_t>(random() % 300), round % 2 == 0 ? 0.0 : 0.05 + 0.45 * unit(random)};
+        if (!ZoomMovieProblem(movie).empty()) continue;
+        const ViewBounds first = ZoomMovieFrame(movie, 0);
+        ASSERT_EQ(first.x1, x1);
+        const double q = static_cast<double>((movie.end.x2 - movie.end.x1)) / (movie.start.x2 - movie.start.x1);
+        double previous = w;
+        for (std::uint32_t n = 1; n < movie.frames; ++n) {
+            const ViewBounds frame = ZoomMovieFrame(movie, n);
+            const double width = frame.x2 - frame.x1;
+            const long double t = static_cast<long double>(n) / (movie.frames - 1);
+            const long double f = movie.ease > 0.0 ? EasedProgress(static_cast<double>(t), movie.ease) : t;
+            // Zooms: the scale q^f; glides (widths within 1e-13): the width moves in a line.
+            const long double expected = kind == 2 ? w + (ew - w) * f : w * std::pow(static_cast<long double>(q), f);
+            // An eased scale is q^(m / M) with m a whole number: within half a step of q^f.
+            const double step = movie.ease > 0.0 && kind != 2 ? std::fabs(std::log(q)) / (2.0 * 4096.0 * (movie.frames - 1)) : 0.0;
+            // And the bounds are doubles: the width holds their rounding.
+            const double rounding = 8.0 * 0x1p-52 * std::fmax(std::fabs(frame.x1), std::fabs(frame.x2)) / static_cast<double>(expected);
+            ASSERT_NEAR(width / expected, 1.0, 1.01 * step + rounding + 1e-9) << round << " frame " << n;
+            ASSERT_TRUE(kind == 2 || (q < 1.0 ? width <= previous : width >= previous)) << round << " frame " << n;
+            previous = width;
+        }
+        const ViewBounds last = ZoomMovieFrame(movie, movie.frames - 1);
+        const double near = ew * 1e-9 + 8.0 * 0x1p-52 * std::fmax(std::fabs(movie.end.x1), std::fabs(movie.end.x2));
+        ASSERT_NEAR(last.x1, movie.end.x1, near) << round;
+        ASSERT_NEAR(last.x2, movie.end.x2, near) << round;
+    }
 }
 
 TEST(ZoomMovie, FrameNamesCountFromOne) {
