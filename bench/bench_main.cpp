@@ -22,11 +22,11 @@
 #endif
 #include "bench/summary_reporter.h"
 #include "engine/escape.h"
-#include "engine/image.h"
-#include "engine/kernels/cpu_features.h"
+#include "engine/image/image.h"
+#include "engine/cpu_features.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
-#include "engine/row_pool.h"
+#include "engine/parallel/row_pool.h"
 
 namespace {
 

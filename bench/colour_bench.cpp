@@ -11,7 +11,7 @@
 
 #include "bench/bench_views.h"
 #include "engine/escape.h"
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/kernels/colour_dispatch.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"

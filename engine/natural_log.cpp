@@ -11,7 +11,7 @@
 #include "engine/natural_log_steps.h"
 #include "engine/natural_log_variants.h"
 #if defined(QUORRALS_X86_LOG)
-#include "engine/kernels/cpu_features.h"
+#include "engine/cpu_features.h"
 #endif
 
 namespace {

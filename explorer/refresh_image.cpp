@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/parallel_image.h"
+#include "engine/image/parallel_image.h"
 #include "explorer/runtime_state.h"
 #include "explorer/window_texts.h"
 #include "explorer/window_title.h"

@@ -16,10 +16,10 @@
 #include "engine/deep/deep_plan.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "fuzz/fuzz_input.h"
-#include "tools/picture_file.h"
-#include "tools/render_options.h"
-#include "tools/supersample.h"
-#include "tools/zoom_movie.h"
+#include "picture/picture_file.h"
+#include "renderer/render_options.h"
+#include "picture/supersample.h"
+#include "renderer/movie/zoom_movie.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "present/render_target_types.h"
 
 RenderTarget GdiCreateRenderTarget(HWND window);

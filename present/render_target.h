@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "present/render_target_types.h"
 
 RenderTarget CreateRenderTarget(HWND window);

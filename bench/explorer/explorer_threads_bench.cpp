@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/parallel_image.h"
+#include "engine/image/parallel_image.h"
 #include "explorer/explorer_shell.h"
 #include "explorer/refresh_image.h"
 #include "explorer/runtime_state.h"

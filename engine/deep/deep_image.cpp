@@ -5,7 +5,7 @@
 #include "engine/deep/deep_lanes.h"
 #include "engine/deep/deep_pixel.h"
 #include "engine/kernels/colour_dispatch.h"
-#include "engine/kernels/cpu_features.h"
+#include "engine/cpu_features.h"
 #include "engine/kernels/kernel_dispatch.h"
 
 namespace {

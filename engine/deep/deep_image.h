@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/deep/deep_plan.h"
-#include "engine/image.h"
+#include "engine/image/image.h"
 
 // Pixels first .. first + count - 1 of row `row` of the picture of the plan's view, into words;
 // inside points are 0. Allocates nothing.

@@ -1,6 +1,6 @@
 #include "engine/kernels/colour_dispatch.h"
 
-#include "engine/kernels/cpu_features.h"
+#include "engine/cpu_features.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "engine/kernels/cpu_features.h"
+#include "engine/cpu_features.h"
 
 namespace {
 

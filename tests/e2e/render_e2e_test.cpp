@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/settings.h"
 
 #include "tests/support/png_reader.h"

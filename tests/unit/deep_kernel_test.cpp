@@ -8,7 +8,7 @@
 
 #include "engine/deep/deep_lanes.h"
 #include "engine/deep/deep_plan.h"
-#include "engine/kernels/cpu_features.h"
+#include "engine/cpu_features.h"
 
 namespace {
 

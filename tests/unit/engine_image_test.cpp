@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/palette.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The explorer's picture over the process's threads: the words of the one-thread computation, and
 // the thread count QUORRALS_THREADS asks for.
-#include "engine/parallel_image.h"
+#include "engine/image/parallel_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/row_pool.h"
+#include "engine/parallel/row_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/thread_placement.h"
+#include "engine/image/image.h"
+#include "engine/parallel/thread_placement.h"
 #include "engine/settings.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/escape.h"
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"

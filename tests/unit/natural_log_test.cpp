@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/kernels/cpu_features.h"
+#include "engine/cpu_features.h"
 #include "engine/natural_log.h"
 #include "engine/natural_log_variants.h"
 #include "tests/unit/natural_log_cases.h"

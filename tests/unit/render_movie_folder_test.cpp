@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/folder_lock.h"
-#include "tools/movie_folder.h"
-#include "tools/movie_record.h"
-#include "tools/mp4_check.h"
-#include "tools/png_check.h"
-#include "tools/video_encoder.h"
+#include "platform/folder_lock.h"
+#include "renderer/movie/movie_folder.h"
+#include "renderer/movie/movie_record.h"
+#include "platform/mp4_check.h"
+#include "picture/png_check.h"
+#include "platform/video_encoder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/movie_run.h"
-#include "tools/supersample.h"
-#include "tools/zoom_movie.h"
+#include "renderer/movie/movie_run.h"
+#include "picture/supersample.h"
+#include "renderer/movie/zoom_movie.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tools/render_options.h"
+#include "renderer/render_options.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/kernels/kernel_dispatch.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bitmap_header.h"
-#include "tools/replacing_file.h"
-#include "tools/temporary_name.h"
+#include "picture/bitmap_header.h"
+#include "platform/replacing_file.h"
+#include "platform/temporary_name.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/picture_stream.h"
+#include "picture/picture_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/bitmap_header.h"
+#include "picture/bitmap_header.h"
 #include "tests/support/png_reader.h"
-#include "tools/ordered_strips.h"
+#include "picture/ordered_strips.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/png_strip_encoder.h"
+#include "picture/png_strip_encoder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/support/png_reader.h"
-#include "tools/picture_strips.h"
-#include "tools/png_strip_encoder.h"
+#include "picture/picture_strips.h"
+#include "picture/png_strip_encoder.h"
 
 namespace {
 

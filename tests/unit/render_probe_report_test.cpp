@@ -1,4 +1,4 @@
-#include "tools/probe_report.h"
+#include "renderer/probe_report.h"
 
 #include <gtest/gtest.h>
 

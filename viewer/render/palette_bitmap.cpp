@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/bitmap_header.h"
+#include "picture/bitmap_header.h"
 #include "engine/palette.h"
 
 namespace {

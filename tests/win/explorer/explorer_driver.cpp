@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/palette.h"
 #include "explorer/runtime_state.h"
 #include "present/swap_observer.h"

@@ -1,0 +1,47 @@
+#include "engine/image/image.h"
+
+#include "engine/kernels/colour_dispatch.h"
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/mapping.h"
+
+namespace {
+
+// Pixels handed to the kernel at a time: the results live on the stack, so a picture costs no
+// allocation beyond its own buffer. A whole row of most pictures, so that the kernel's last lanes
+// of a run, which idle while the slowest pixels finish, come once a row.
+constexpr std::uint32_t kPixelsPerRun = 2048;
+
+}  // namespace
+
+void ComputeImageRun(const ImageJob& job, std::uint32_t row, std::uint32_t first, std::uint32_t count,
+                     std::uint32_t* words) {
+    const EscapeKernel& kernel = ActiveEscapeKernel();
+    const EscapeRunFunction run = kernel.run;
+    // Each run is coloured on the escape kernel's instruction set: the logarithms cost as much
+    // as the loop on shallow views.
+    const ColourRunFunction colour = ColourKernelFor(kernel.name).run;
+    const double y = job.mapping.Y(row);
+    EscapeResult results[kPixelsPerRun];
+    for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {
+        const std::uint32_t n = count - done < kPixelsPerRun ? count - done : kPixelsPerRun;
+        run(job.params, job.mapping, y, first + done, n, results);
+        colour(job.settings.engine, job.params.detail, results, n, words + done);
+    }
+}
+
+void ComputeImageRows(const ImageJob& job, const ImageBuffer& buffer, std::uint32_t rowBegin, std::uint32_t rowEnd) {
+    for (std::uint32_t j = rowBegin; j < rowEnd; ++j) {
+        ComputeImageRun(job, j, 0, buffer.width, buffer.words + static_cast<std::size_t>(j) * buffer.width);
+    }
+}
+
+void ComputeImageRows(const ExplorerSettings& settings, const ImageBuffer& buffer,
+                      std::uint32_t rowBegin, std::uint32_t rowEnd) {
+    ComputeImageRows(ImageJob(settings, buffer.width, buffer.height), buffer, rowBegin, rowEnd);
+}
+
+void ComputeImage(const ExplorerSettings& settings, const ImageBuffer& buffer) {
+    ComputeImageRows(settings, buffer, 0, buffer.height);
+}
+
+const char* ActiveKernelName() { return ActiveEscapeKernel().name; }

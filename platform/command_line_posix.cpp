@@ -1,0 +1,5 @@
+#include "platform/command_line.h"
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+void UseUtf8Console() {}

@@ -1,0 +1,553 @@
+#include "renderer/render_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "config/number_format.h"
+#include "config/text_chars.h"
+#include "engine/deep/deep_plan.h"
+#include "engine/image/image.h"
+#include "engine/kernels/kernel_dispatch.h"
+#include "picture/supersample.h"
+#include "renderer/movie/zoom_movie.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxThreads = 1024;
+constexpr std::uint32_t kMaxFrames = 9999999;
+constexpr double kMaxFramesPerSecond = 1000.0;
+// The slowest rate ffmpeg's MP4 muxer takes with room to spare: one frame in 1000 s.
+constexpr double kMinFramesPerSecond = 0.001;
+constexpr std::uint16_t kMaxWindowSide = 65535;
+
+// The texts of the options as given; CLI11 only splits the command line, the numbers are read here.
+struct OptionTexts {
+    std::string view;
+    std::string size;
+    std::string detail;
+    std::string constant;
+    std::string threads;
+    std::string kernel;
+    std::string output;
+    std::string probe;
+    std::string samples;
+    std::string movie;
+    std::string to;
+    std::string frames;
+    std::string fps;
+    std::string crf;
+    std::string ease;
+    std::string centre;
+    std::string radius;
+    bool julia = false;
+    bool doubleEngine = false;
+    bool startOver = false;
+    bool dropFrames = false;
+    bool verbose = false;
+    bool help = false;
+};
+
+struct GivenOptions {
+    CLI::Option* view;
+    CLI::Option* size;
+    CLI::Option* detail;
+    CLI::Option* constant;
+    CLI::Option* threads;
+    CLI::Option* kernel;
+    CLI::Option* output;
+    CLI::Option* probe;
+    CLI::Option* samples;
+    CLI::Option* movie;
+    CLI::Option* to;
+    CLI::Option* frames;
+    CLI::Option* fps;
+    CLI::Option* crf;
+    CLI::Option* ease;
+    CLI::Option* centre;
+    CLI::Option* radius;
+};
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        std::size_t at = text.find(separator);
+        fields.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return fields;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// The whole text must be a finite number as the configuration window reads one.
+bool ReadStrictReal(std::string_view text, double& value) {
+    if (text.empty() || IsCSpace(text.front())) return false;
+    RealPrefix prefix = ParseRealPrefix(text);
+    if (prefix.length != text.size() || !std::isfinite(prefix.value)) return false;
+    value = prefix.value;
+    return true;
+}
+
+// Decimal digits only, the whole text, within [low, high].
+bool ReadStrictUnsigned(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
+    const char* end = text.data() + text.size();
+    std::from_chars_result result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+bool ReadReals(std::string_view text, std::size_t count, double* values) {
+    std::vector<std::string_view> fields = Split(text, ',');
+    if (fields.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ReadStrictReal(fields[i], values[i])) return false;
+    }
+    return true;
+}
+
+bool ReadPair(std::string_view text, char separator, std::uint64_t low, std::uint64_t high,
+              std::uint64_t& first, std::uint64_t& second) {
+    std::vector<std::string_view> fields = Split(text, separator);
+    return fields.size() == 2 && ReadStrictUnsigned(fields[0], low, high, first) &&
+           ReadStrictUnsigned(fields[1], low, high, second);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The escape kernels this processor runs, as "scalar, sse2, avx2".
+std::string RunnableKernelNames() {
+    std::string names;
+    for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
+        if (!kernel.supported()) continue;
+        if (!names.empty()) names += ", ";
+        names += kernel.name;
+    }
+    return names;
+}
+
+// Reads every given option into the request; returns the first problem.
+std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    ExplorerSettings& settings = request.settings;
+    if (given.view->count() > 0) {
+        double v[4];
+        if (!ReadReals(texts.view, 4, v)) {
+            return "--view: expected X1,X2,Y1,Y2 as four finite numbers, got " + Quoted(texts.view);
+        }
+        if (!(v[0] < v[1])) return "--view: X1 must be below X2";
+        if (!(v[2] < v[3])) return "--view: Y1 must be below Y2";
+        settings.bounds = {v[0], v[1], v[2], v[3]};
+    }
+    if (given.size->count() > 0) {
+        std::uint64_t width = 0;
+        std::uint64_t height = 0;
+        if (!ReadPair(texts.size, 'x', 1, kMaxPictureSide, width, height)) {
+            return "--size: expected WxH with each from 1 to " + std::to_string(kMaxPictureSide) + ", got " +
+                   Quoted(texts.size);
+        }
+        request.width = static_cast<std::uint32_t>(width);
+        request.height = static_cast<std::uint32_t>(height);
+        // The probe's window; a larger size is refused for a probe with the action.
+        settings.width = static_cast<std::uint16_t>(width < kMaxWindowSide ? width : kMaxWindowSide);
+        settings.height = static_cast<std::uint16_t>(height < kMaxWindowSide ? height : kMaxWindowSide);
+    }
+    if (given.samples->count() > 0) {
+        std::uint64_t samples = 0;
+        if (!ReadStrictUnsigned(texts.samples, 1, kMaxSamples, samples)) {
+            return "--samples: expected a whole number from 1 to " + std::to_string(kMaxSamples) + ", got " +
+                   Quoted(texts.samples);
+        }
+        request.samples = static_cast<std::uint32_t>(samples);
+    }
+    if (given.detail->count() > 0) {
+        std::uint64_t detail = 0;
+        if (!ReadStrictUnsigned(texts.detail, 0, std::numeric_limits<std::uint32_t>::max(), detail)) {
+            return "--detail: expected a whole number from 0 to 4294967295, got " + Quoted(texts.detail);
+        }
+        settings.detail = static_cast<std::uint32_t>(detail);
+    }
+    if (given.constant->count() > 0) {
+        double c[2];
+        if (!ReadReals(texts.constant, 2, c)) {
+            return "--constant: expected RE,IM as two finite numbers, got " + Quoted(texts.constant);
+        }
+        settings.constantReal = c[0];
+        settings.constantImag = c[1];
+    }
+    if (given.threads->count() > 0) {
+        std::uint64_t threads = 0;
+        if (!ReadStrictUnsigned(texts.threads, 1, kMaxThreads, threads)) {
+            return "--threads: expected a whole number from 1 to " + std::to_string(kMaxThreads) + ", got " +
+                   Quoted(texts.threads);
+        }
+        request.threads = static_cast<std::uint32_t>(threads);
+    }
+    if (given.kernel->count() > 0) {
+        if (FindEscapeKernel(texts.kernel) == nullptr) {
+            return "--kernel: expected one this processor runs (" + RunnableKernelNames() + "), got " +
+                   Quoted(texts.kernel);
+        }
+        request.kernel = texts.kernel;
+    }
+    settings.usePoint = !texts.julia;
+    return "";
+}
+
+// The bounds of a centre and radius in doubles; false when they are not a view.
+bool DoubleBoundsOf(double cx, double cy, double radius, std::uint32_t width, std::uint32_t height,
+                    ViewBounds& bounds) {
+    const double halfWidth = radius * width / height;
+    bounds = {cx - halfWidth, cx + halfWidth, cy - radius, cy + radius};
+    return radius > 0.0 && std::isfinite(bounds.x1) && std::isfinite(bounds.x2) && std::isfinite(bounds.y1) &&
+           std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 < bounds.y2;
+}
+
+double NearestDouble(std::string_view text) {
+    double value = 0.0;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// An optional sign, digits with at most one point (at least one digit), and an optional exponent
+// of "e" or "E", an optional sign and digits.
+bool IsDecimalText(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    int digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '.' && !point) {
+            point = true;
+        } else if (text[at] >= '0' && text[at] <= '9') {
+            ++digits;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (at == text.size()) return true;
+    if (text[at] != 'e' && text[at] != 'E') return false;
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t exponentStart = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > exponentStart && at == text.size();
+}
+
+// Why the deep mode may not make this request's picture, or empty where it may. A probe is the
+// explorer's read-out and a movie's frames are the explorer's pictures, both in doubles; --double
+// asks for that picture too. Constants beyond 2^32 (every point escapes at its first step) and
+// details beyond the deep mode's memory go to the double engine as well. The text says why, where
+// doubles cannot hold the view either.
+std::string DeepModeRefusal(const OptionTexts& texts, const GivenOptions& given, const ExplorerSettings& settings) {
+    if (texts.doubleEngine) return "--double: the view lies beyond double precision";
+    if (given.probe->count() > 0) return "--probe: the view lies beyond double precision";
+    if (given.movie->count() > 0) return "--movie: the view lies beyond double precision";
+    if (!(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
+        return "--constant: beyond double precision each part must lie within 4294967296";
+    }
+    if (settings.detail > kDeepMaxDetail) {
+        return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
+    }
+    return "";
+}
+
+// The constant at the deep view's precision from the text it was given as: the configuration
+// window's "d" exponents read as "e". Left to the settings' doubles where the text is no such
+// decimal.
+void SetConstantOfDeepView(const std::string& constantText, DeepView& view) {
+    std::string text = constantText;
+    for (char& ch : text) {
+        if (ch == 'd' || ch == 'D') ch = 'e';
+    }
+    std::vector<std::string_view> parts = Split(text, ',');
+    if (parts.size() == 2) SetDeepConstant(parts[0], parts[1], view);
+}
+
+// The view of --center and --radius: the double bounds where they serve, else a deep view.
+std::string ReadCentreAndRadius(const OptionTexts& texts, const std::string& deepRefusal, bool squaresOffsets, std::uint32_t width,
+                                std::uint32_t height, RenderRequest& request) {
+    FloatExp r{};
+    if (!FloatExpFromDecimal(texts.radius, r)) {
+        return "--radius: expected a decimal number above 0, got " + Quoted(texts.radius);
+    }
+    if (r.e > 64) return "--radius: " + texts.radius + " is too large";
+    std::vector<std::string_view> parts = Split(texts.centre, ',');
+    FixedReal probe{};
+    if (parts.size() != 2 || !IsDecimalText(parts[0]) || !IsDecimalText(parts[1])) {
+        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+    }
+    if (!FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
+        return "--center: each part must lie within 2^62 (about 4.6e18), got " + Quoted(texts.centre);
+    }
+    ViewBounds bounds;
+    const bool valid =
+        DoubleBoundsOf(NearestDouble(parts[0]), NearestDouble(parts[1]), FxToDouble(r), width, height, bounds);
+    if (valid && (!deepRefusal.empty() || DoubleResolves(bounds, width, height))) {
+        request.settings.bounds = bounds;
+        return "";
+    }
+    if (!deepRefusal.empty()) return deepRefusal;
+    const FloatExp halfStep = FxNormal(r.m / height, r.e);
+    if (halfStep.e < (squaresOffsets ? kDeepFinestStepExponent / 2 : kDeepFinestStepExponent)) {
+        return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
+               (squaresOffsets ? "at least about 1e-662 with --julia or a constant)" : "at least about 1e-1324)");
+    }
+    request.deep = true;
+    if (!DeepViewOfCentre(parts[0], parts[1], r, width, height, squaresOffsets, request.deepView)) {
+        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+    }
+    return "";
+}
+
+// --center and --radius, or a --view too fine for doubles: the deep mode takes over where it may.
+std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    request.verbose = texts.verbose;
+    const ExplorerSettings& settings = request.settings;
+    const bool centre = given.centre->count() > 0;
+    const bool radius = given.radius->count() > 0;
+    // The pixels to resolve are the samples': the picture at samples times the size.
+    if (std::uint64_t{request.width} * request.samples > 0xFFFFFFFFu ||
+        std::uint64_t{request.height} * request.samples > 0xFFFFFFFFu) {
+        return "--samples: " + std::to_string(request.samples) + " x " + std::to_string(request.samples) +
+               " samples of a picture this size would need more than 2^32 - 1 sub-pixels a side";
+    }
+    const std::uint32_t width = request.width * request.samples;
+    const std::uint32_t height = request.height * request.samples;
+    const std::string deepRefusal = DeepModeRefusal(texts, given, settings);
+    // The first step squares the offsets of pixels beside its critical point (0 for a Julia set,
+    // -1/2 for the Mandelbrot set shifted by a constant): the reference keeps twice the bits.
+    const bool squaresOffsets = texts.julia || settings.constantReal != 0.0 || settings.constantImag != 0.0;
+    if (!centre && !radius) {
+        if (deepRefusal.empty() && !DoubleResolves(settings.bounds, width, height)) {
+            request.deep = true;
+            request.deepView = DeepViewOfBounds(settings.bounds, width, height, squaresOffsets);
+        }
+    } else {
+        if (centre != radius) return "--center and --radius go together";
+        if (given.view->count() > 0) return "--view cannot be used with --center and --radius";
+        std::string problem = ReadCentreAndRadius(texts, deepRefusal, squaresOffsets, width, height, request);
+        if (!problem.empty()) return problem;
+    }
+    if (request.deep && given.constant->count() > 0) SetConstantOfDeepView(texts.constant, request.deepView);
+    return "";
+}
+
+// The end view, the frame count and the rate of a zoom movie.
+std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    request.action = RenderAction::Movie;
+    request.movieFolder = texts.movie;
+    request.startOver = texts.startOver;
+    request.dropFrames = texts.dropFrames;
+    if (texts.movie.empty()) return "--movie: expected a folder name";
+    double v[4];
+    if (given.to->count() == 0) return "--movie needs --to X1,X2,Y1,Y2, the view the movie ends on";
+    if (!ReadReals(texts.to, 4, v)) return "--to: expected X1,X2,Y1,Y2 as four finite numbers, got " + Quoted(texts.to);
+    if (!(v[0] < v[1])) return "--to: X1 must be below X2";
+    if (!(v[2] < v[3])) return "--to: Y1 must be below Y2";
+    request.movieEnd = {v[0], v[1], v[2], v[3]};
+    std::uint64_t frames = 0;
+    if (given.frames->count() == 0) return "--movie needs --frames N, the number of frames";
+    if (!ReadStrictUnsigned(texts.frames, 2, kMaxFrames, frames)) {
+        return "--frames: expected a whole number from 2 to " + std::to_string(kMaxFrames) + ", got " +
+               Quoted(texts.frames);
+    }
+    request.frames = static_cast<std::uint32_t>(frames);
+    if (given.fps->count() > 0) {
+        double fps = 0.0;
+        if (!ReadStrictReal(texts.fps, fps) || !(fps >= kMinFramesPerSecond) || fps > kMaxFramesPerSecond) {
+            return "--fps: expected frames per second from 0.001 to 1000, got " + Quoted(texts.fps);
+        }
+        request.framesPerSecond = fps;
+    }
+    if (given.crf->count() > 0) {
+        std::uint64_t crf = 0;
+        if (!ReadStrictUnsigned(texts.crf, 0, 51, crf)) {
+            return "--crf: expected the encoder's quality, a whole number from 0 (lossless) to 51, got " + Quoted(texts.crf);
+        }
+        request.crf = static_cast<int>(crf);
+    }
+    if (given.ease->count() > 0) {
+        double ease = 0.0;
+        if (!ReadStrictReal(texts.ease, ease) || !(ease > 0.0) || ease > 0.5) {
+            return "--ease: expected the share of the frames at each end, above 0 and at most 0.5, got " +
+                   Quoted(texts.ease);
+        }
+        request.ease = ease;
+    }
+    request.format = PictureFormat::Png;
+    const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames, request.ease};
+    std::string problem = ZoomMovieProblem(movie);
+    return problem.empty() ? "" : "--to: " + problem;
+}
+
+// What is asked for: a picture file, a probe or a movie, one of them.
+std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    const bool render = given.output->count() > 0;
+    const bool probe = given.probe->count() > 0;
+    const bool movie = given.movie->count() > 0;
+    if (render + probe + movie != 1) {
+        return render + probe + movie == 0 ? "give -o FILE.bmp|FILE.png, --probe X,Y or --movie FOLDER"
+                                           : "-o, --probe and --movie cannot be used together";
+    }
+    if (!movie) {
+        for (CLI::Option* option : {given.to, given.frames, given.fps, given.crf, given.ease}) {
+            if (option->count() > 0) return option->get_name() + " belongs to --movie";
+        }
+        if (texts.startOver) return "--start-over belongs to --movie";
+        if (texts.dropFrames) return "--drop-frames belongs to --movie";
+    }
+    if (movie) return ReadMovie(texts, given, request);
+    if (render) {
+        request.action = RenderAction::Render;
+        request.outputPath = texts.output;
+        if (!PictureFormatOfName(texts.output, request.format)) {
+            return "-o: the file name must end in .bmp or .png, got " + Quoted(texts.output);
+        }
+        return "";
+    }
+    request.action = RenderAction::Probe;
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    if (!ReadPair(texts.probe, ',', 0, 65535, x, y)) {
+        return "--probe: expected X,Y with each from 0 to 65535, got " + Quoted(texts.probe);
+    }
+    request.probeX = static_cast<std::uint16_t>(x);
+    request.probeY = static_cast<std::uint16_t>(y);
+    return "";
+}
+
+// Checks that need the size and the action together.
+std::string CheckCombination(const RenderRequest& request) {
+    const ExplorerSettings& settings = request.settings;
+    if (request.action == RenderAction::Probe &&
+        (request.width > kMaxWindowSide || request.height > kMaxWindowSide)) {
+        return "--probe: the window is at most 65535x65535, got --size " + std::to_string(request.width) + "x" +
+               std::to_string(request.height);
+    }
+    if (request.action == RenderAction::Probe &&
+        (request.probeX >= settings.width || request.probeY >= settings.height)) {
+        return "--probe: " + std::to_string(request.probeX) + "," + std::to_string(request.probeY) +
+               " lies outside the " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+               " picture";
+    }
+    if (request.action == RenderAction::Render || request.action == RenderAction::Movie) {
+        return PictureSizeProblem(request.format, request.width, request.height);
+    }
+    return "";
+}
+
+// CLI11's messages, on one line.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    ParsedCommandLine parsed;
+    parsed.request.settings.engine = RenderEngine::Gdi;
+
+    OptionTexts texts;
+    CLI::App app("Renders the explorer's picture of a view, or its read-out of one pixel.", "quorrals-render");
+    app.set_help_flag();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    GivenOptions given{
+        app.add_option("--view", texts.view)->type_name("X1,X2,Y1,Y2"),
+        app.add_option("--size", texts.size)->type_name("WxH"),
+        app.add_option("--detail", texts.detail)->type_name("N"),
+        app.add_option("--constant", texts.constant)->type_name("RE,IM"),
+        app.add_option("--threads", texts.threads)->type_name("N"),
+        app.add_option("--kernel", texts.kernel)->type_name("NAME"),
+        app.add_option("-o", texts.output)->type_name("FILE"),
+        app.add_option("--probe", texts.probe)->type_name("X,Y"),
+        app.add_option("--samples", texts.samples)->type_name("N"),
+        app.add_option("--movie", texts.movie)->type_name("FOLDER"),
+        app.add_option("--to", texts.to)->type_name("X1,X2,Y1,Y2"),
+        app.add_option("--frames", texts.frames)->type_name("N"),
+        app.add_option("--fps", texts.fps)->type_name("RATE"),
+        app.add_option("--crf", texts.crf)->type_name("N"),
+        app.add_option("--ease", texts.ease)->type_name("SHARE"),
+        app.add_option("--center", texts.centre)->type_name("RE,IM"),
+        app.add_option("--radius", texts.radius)->type_name("R"),
+    };
+    app.add_flag("--julia", texts.julia);
+    app.add_flag("--double", texts.doubleEngine);
+    app.add_flag("--start-over", texts.startOver);
+    app.add_flag("--drop-frames", texts.dropFrames);
+    app.add_flag("--verbose", texts.verbose);
+    app.add_flag("-h,--help", texts.help);
+
+    // CLI11 reports a malformed command line only by throwing.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        parsed.problem = OneLine(error.what());
+        return parsed;
+    }
+    if (texts.help) {
+        parsed.request.action = RenderAction::Help;
+        return parsed;
+    }
+    parsed.problem = ReadOptions(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = ReadDeepView(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = ReadAction(texts, given, parsed.request);
+    if (parsed.problem.empty()) parsed.problem = CheckCombination(parsed.request);
+    // An argument quoted in the problem may hold line breaks of its own.
+    parsed.problem = OneLine(parsed.problem);
+    return parsed;
+}
+
+std::string UsageText() {
+    return "Usage:\n"
+           "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture\n"
+           "  quorrals-render [options] --probe X,Y            print what the configuration window shows for the\n"
+           "                                                   mouse at client pixel (X, Y) of a window of that size\n"
+           "  quorrals-render [options] --movie FOLDER --to X1,X2,Y1,Y2 --frames N [--fps RATE] [--start-over]\n"
+           "                                                   a zoom from --view to --to: FOLDER/frame-000001.png ...,\n"
+#if defined(_WIN32)
+           "                                                   the frames only (this build makes no video); a run that\n"
+#else
+           "                                                   and FOLDER/movie.mp4 when ffmpeg is installed; a run that\n"
+#endif
+           "                                                   stopped goes on where it stopped (default 30 frames/s,\n"
+           "                                                   0.001 to 1000); --start-over clears a folder that holds\n"
+           "                                                   another movie; --crf N the video's quality, 0 to 51\n"
+           "                                                   (lower is better; the encoder's default 23);\n"
+           "                                                   --ease SHARE eases the zoom in and out over that share\n"
+           "                                                   of the frames at each end (0.1, say);\n"
+           "                                                   --drop-frames removes the frames once the video is\n"
+           "                                                   made; a finished movie is not made again\n"
+           "Options:\n"
+           "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
+           "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"
+           "  --radius R           half the height of the view in the plane (decimal, down to about\n"
+           "                       1e-1324 x height, 1e-662 x height with --julia or a constant); the width\n"
+           "                       follows the picture's aspect ratio\n"
+           "  --size WxH           picture size, 1 to 2147483647 each; a BMP file holds at most 4 GiB\n"
+           "                       (default 600x400)\n"
+           "  --samples N          each pixel the average of N x N points inside it, 1 to 16 (default 1)\n"
+           "  --detail N           iteration limit, 0 to 4294967295 (default 200)\n"
+           "  --constant RE,IM     the constant C (default 0,0)\n"
+           "  --julia              c is the constant alone; without it every point supplies its own c\n"
+           "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
+           "  --kernel NAME        escape loop: " + RunnableKernelNames() + " (default here: " + ActiveKernelName() +
+           "); the picture is the same for each\n"
+           "  --double             compute in double precision whatever the view: bit for bit the explorer's\n"
+           "                       picture, also where its pixels turn to blocks\n"
+           "  --verbose            report the mode on stderr: double, or deep with its precision\n"
+           "  -h, --help           usage\n"
+           "Pictures of views too fine for double precision, where a pixel spans less than 2^-40 times the\n"
+           "largest coordinate of the view (or less than 2^-39), are computed by perturbation of a reference\n"
+           "orbit at the centre, at -log2(pixel) + 64 bits (twice that with --julia or a constant), with the\n"
+           "constant read to that precision from its decimal text. The double engine makes them instead with\n"
+           "--double, beyond " + std::to_string(kDeepMaxDetail) + " iterations and for constants beyond 2^32; probes and\n"
+           "movie frames are always the explorer's. --kernel also picks the deep pixel loop.\n";
+}

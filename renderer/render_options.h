@@ -1,0 +1,71 @@
+// The command line of quorrals-render, read into a request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/deep/deep_view.h"
+#include "engine/settings.h"
+#include "picture/picture_file.h"
+
+enum class RenderAction { Render, Probe, Movie, Help };
+
+// The largest side of a picture: what a PNG can hold.
+inline constexpr std::uint32_t kMaxPictureSide = 2147483647;
+
+struct RenderRequest {
+    RenderAction action = RenderAction::Render;
+    // ParseCommandLine sets engine Gdi, so that the picture holds display-order words 0x00RRGGBB.
+    // Its width and height are the probe's window; a picture's size is width and height below.
+    ExplorerSettings settings;
+    std::uint32_t width = 600;
+    std::uint32_t height = 400;
+    // Each pixel the average of samples x samples sub-pixels; 1 is the plain picture.
+    std::uint32_t samples = 1;
+    std::string outputPath;
+    PictureFormat format = PictureFormat::Bmp;
+    std::uint16_t probeX = 0;
+    std::uint16_t probeY = 0;
+    // 0 when none was asked for: one thread per processor.
+    std::uint32_t threads = 0;
+    // The escape kernel asked for with --kernel; empty for the fastest this processor runs.
+    std::string kernel;
+    // A zoom movie from settings.bounds to movieEnd in `frames` PNG files in movieFolder.
+    std::string movieFolder;
+    ViewBounds movieEnd;
+    std::uint32_t frames = 0;
+    double framesPerSecond = 30.0;
+    // --start-over: a folder that holds another movie is cleared for this one.
+    bool startOver = false;
+    // --crf: the encoder's constant rate factor, or -1 for its own default.
+    int crf = -1;
+    // --ease: the share of the frames at each end over which the zoom's speed rises and falls.
+    double ease = 0.0;
+    // --drop-frames: the frames are removed once the video holding them is made and checked.
+    bool dropFrames = false;
+    // Set when double precision no longer resolves the view (DoubleResolves): the picture of
+    // deepView (the picture of the samples: samples times as wide and as high) is computed by
+    // perturbation of a reference orbit instead of the double engine.
+    bool deep = false;
+    DeepView deepView{};
+    // --verbose: report the mode (and its precision) on stderr.
+    bool verbose = false;
+};
+
+// Exit codes of the tool.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// A request, or the text of the first problem found (empty on success).
+struct ParsedCommandLine {
+    RenderRequest request;
+    std::string problem;
+};
+
+// Numbers are read strictly: the whole argument must be one, as the configuration window would
+// read it (with "d" exponents too), and finite.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The text that -h and --help print.
+std::string UsageText();

@@ -1,0 +1,264 @@
+// The renderer's run: the explorer's picture of any view and size as a BMP or PNG file, a zoom
+// movie, or the configuration window's read-out of one pixel.
+#include "renderer/render_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/kernels/kernel_dispatch.h"
+#include "engine/parallel/row_pool.h"
+#include "platform/command_line.h"
+#include "renderer/deep_render.h"
+#include "platform/folder_lock.h"
+#include "renderer/movie/movie_folder.h"
+#include "picture/png_check.h"
+#include "renderer/movie/movie_run.h"
+#include "picture/picture_rows.h"
+#include "picture/picture_stream.h"
+#include "renderer/probe_report.h"
+#include "renderer/progress_bar.h"
+#include "renderer/render_options.h"
+#include "platform/replacing_file.h"
+#include "platform/terminal.h"
+#include "platform/video_encoder.h"
+
+namespace {
+
+constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+constexpr auto kProgressTick = std::chrono::milliseconds(100);
+
+int Fail(int exitCode, const std::string& problem) {
+    std::fprintf(stderr, "quorrals-render: %s\n", problem.c_str());
+    return exitCode;
+}
+
+// The pool's workers for the threads asked for. One thread is the calling thread alone, with no
+// worker to start and to wake for every strip.
+unsigned WorkersFor(const RenderRequest& request, std::uint32_t strips) {
+    unsigned threads = request.threads;
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    // More threads than strips would only wait.
+    if (threads > strips) threads = strips;
+    return threads > 1 ? threads : 0;
+}
+
+// The pool of a run, never taken down: the process ends right after its picture or movie, and the
+// system ends the waiting threads and takes back the memory they touched all at once, where joining
+// them and freeing it one by one took 3 ms at the end of a 15-thread picture of about 40 ms. The
+// list is never destroyed either, since destroying it would take the pools down on the way out; it
+// keeps them reachable to the end.
+RowPool& PoolForTheRestOfTheRun(unsigned workers) {
+    static auto* const pools = new std::vector<std::unique_ptr<RowPool>>;
+    pools->push_back(std::make_unique<RowPool>(workers));
+    return *pools->back();
+}
+
+// A progress bar on standard error, when that is a terminal.
+class TerminalProgress {
+public:
+    TerminalProgress(std::uint32_t total, bool shown)
+        : terminal(shown && StandardErrorIsTerminal()), bar(total, kProgressDelay), start(std::chrono::steady_clock::now()) {}
+    ~TerminalProgress() {
+        if (!terminal) return;
+        std::fputs(bar.Finish().c_str(), stderr);
+        MarkProgressLineOpen(false);
+    }
+
+    void Update(std::uint32_t done) {
+        if (!terminal) return;
+        const std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
+        if (text.empty()) return;
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        MarkProgressLineOpen(true);
+    }
+
+private:
+    bool terminal;
+    ProgressBar bar;
+    std::chrono::steady_clock::time_point start;
+};
+
+int Render(const RenderRequest& request, const RenderDistribution& distribution) {
+    // A view beyond double precision: its reference orbits first, made once for every row.
+    std::string problem;
+    const auto orbitStart = std::chrono::steady_clock::now();
+    const std::unique_ptr<DeepPlan> deep = request.deep ? distribution.PrepareDeep(request, problem) : nullptr;
+    // Every process fails alike; one of them says why.
+    if (request.deep && !deep) return distribution.IsLeader() ? Fail(kExitFailure, problem) : kExitFailure;
+    if (request.verbose && distribution.IsLeader()) {
+        const std::chrono::duration<double> orbit = std::chrono::steady_clock::now() - orbitStart;
+        std::fputs(RenderModeLine(request, deep.get(), orbit.count()).c_str(), stderr);
+    }
+    const PictureRows rows(request.settings, request.width, request.height, request.samples, deep.get());
+    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
+    {
+        TerminalProgress progress(strips, distribution.IsLeader());
+        problem = distribution.WritePicture(request, rows, request.outputPath, pool,
+                                            [&](std::uint32_t done) { progress.Update(done); });
+    }
+    return problem.empty() ? kExitSuccess : Fail(kExitFailure, problem);
+}
+
+MovieRecord MovieRecordOf(const RenderRequest& request) {
+    const ExplorerSettings& s = request.settings;
+    return {s.bounds,        request.movieEnd, request.frames, request.width,  request.height,     request.samples,
+            s.detail,        s.constantReal,   s.constantImag, !s.usePoint,    request.ease};
+}
+
+// What the closing line says of the video.
+std::string VideoOutcome(bool encoded) {
+#if defined(_WIN32)
+    static_cast<void>(encoded);
+    return "; this build makes no movie.mp4";
+#else
+    if (encoded) return ", and movie.mp4";
+    return VideoEncoderAvailable() ? "" : "; no ffmpeg found, so no movie.mp4";
+#endif
+}
+
+// The frames one after another, each on all threads; the bar counts frames. The leader holds the
+// folder's lock for the whole run; every process waits until it has it.
+int RenderMovie(const RenderRequest& request, const RenderDistribution& distribution) {
+    FolderLock lock;
+    std::string problem;
+    if (distribution.IsLeader()) {
+        problem = PrepareMovieFolder(request.movieFolder, MovieRecordOf(request), request.startOver, lock);
+    }
+    if (distribution.SumOverAll(problem.empty() ? 0u : 1u) != 0) {
+        return distribution.IsLeader() ? Fail(kExitFailure, problem) : kExitFailure;
+    }
+    // A folder that holds the finished video of this movie has nothing left to make.
+    const bool finished = distribution.IsLeader() &&
+                          MovieIsFinished(request.movieFolder, request.frames, request.framesPerSecond, request.crf);
+    if (distribution.SumOverAll(finished ? 1u : 0u) != 0) {
+        if (distribution.IsLeader()) {
+            std::fprintf(stderr, "quorrals-render: '%s/%s' already holds the %u frames of this movie; nothing to make\n",
+                         request.movieFolder.c_str(), kMovieVideoName, request.frames);
+        }
+        return kExitSuccess;
+    }
+    const std::string level = H264LevelWarning(request.width, request.height, request.framesPerSecond);
+    if (distribution.IsLeader() && VideoEncoderAvailable() && !level.empty()) {
+        std::fprintf(stderr, "quorrals-render: %s\n", level.c_str());
+    }
+    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
+    MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames, request.ease}, request.movieFolder,
+                       request.framesPerSecond, nullptr};
+    movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.width, request.height); };
+    MovieOutcome outcome;
+    {
+        TerminalProgress progress(request.frames, distribution.IsLeader());
+        const FrameRenderer render = [&](std::uint32_t, const ViewBounds& bounds, const std::string& path) {
+            ExplorerSettings settings = request.settings;
+            settings.bounds = bounds;
+            const PictureRows rows(settings, request.width, request.height, request.samples, nullptr);
+            return distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
+        };
+        // The video is made once, by the leader, when every process has its frames on disk.
+        VideoEncodeFunction encode = [&](const std::vector<std::string>& paths, double rate, const std::string& video) {
+            distribution.WaitForAll();
+            if (!distribution.IsLeader() || !VideoEncoderAvailable()) return std::string();
+            return EncodeVideo(paths, rate, video, request.crf);
+        };
+        outcome = RunZoomMovie(
+            movie, [&](std::uint32_t n) { return distribution.OwnsFrame(n); }, render,
+            [&](std::uint32_t done) { progress.Update(done); }, encode);
+    }
+    for (const std::string& note : outcome.notes) std::fprintf(stderr, "quorrals-render: %s\n", note.c_str());
+    // Only the leader runs ffmpeg, and only where it is there.
+    const bool encoded = outcome.encoded && distribution.IsLeader() && VideoEncoderAvailable();
+    if (outcome.problem.empty() && encoded) {
+        outcome.problem = FinishMovieFolder(request.movieFolder, request.framesPerSecond, request.crf, request.dropFrames);
+    }
+    if (!outcome.problem.empty()) return Fail(kExitFailure, outcome.problem);
+    const std::uint32_t reused = distribution.SumOverAll(outcome.reused);
+    if (!distribution.IsLeader()) return kExitSuccess;
+    std::fprintf(stderr, "quorrals-render: %u frames in '%s', %u of them from an earlier run%s\n", request.frames,
+                 request.movieFolder.c_str(), reused, VideoOutcome(encoded).c_str());
+    return kExitSuccess;
+}
+
+}  // namespace
+
+namespace {
+
+std::string StreamProblem(StreamResult result, const ReplacingFile& file, const std::string& path) {
+    switch (result) {
+        case StreamResult::Written:
+            return "";
+        case StreamResult::SinkFailed:
+            return file.WriteProblem();
+        case StreamResult::OutOfMemory:
+            return "not enough memory to write '" + path + "'";
+        case StreamResult::EncoderFailed:
+            return "cannot compress the picture for '" + path + "'";
+    }
+    return "cannot write '" + path + "'";
+}
+
+}  // namespace
+
+// Writes the picture of these settings (the request's size, samples and format) to path, in full
+// or not at all. progress(stripsDone) is called about every tick.
+std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, const PictureRows& rows,
+                                                const std::string& path, RowPool& pool,
+                                                const std::function<void(std::uint32_t)>& progress) {
+    const PictureShape shape{request.format, request.width, request.height};
+    ReplacingFile file;
+    if (std::string problem = file.Create(path); !problem.empty()) return problem;
+    const StreamResult result = StreamPicture(
+        shape, [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
+            rows.Compute(row, first, count, words);
+        }, file, pool, progress,
+        kProgressTick);
+    std::string problem = StreamProblem(result, file, path);
+    return problem.empty() ? file.Commit() : problem;
+}
+
+std::unique_ptr<DeepPlan> RenderDistribution::PrepareDeep(const RenderRequest& request, std::string& problem) const {
+    return PrepareDeepRender(request, problem);
+}
+
+std::string RenderDistribution::WritePicture(const RenderRequest& request, const PictureRows& rows,
+                                             const std::string& path, RowPool& pool,
+                                             const std::function<void(std::uint32_t)>& progress) const {
+    return WriteOwnPicture(request, rows, path, pool, progress);
+}
+
+int RunRenderProgram(int argc, char** argv, const RenderDistribution& distribution) {
+    UseUtf8Console();
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
+    // Every rank of a job reads the same command line; one of them says what is wrong with it.
+    if (!parsed.problem.empty()) return distribution.IsLeader() ? Fail(kExitUsage, parsed.problem) : kExitUsage;
+    const RenderRequest& request = parsed.request;
+    // The name was checked with the command line.
+    if (!request.kernel.empty()) ChooseEscapeKernel(request.kernel);
+    switch (request.action) {
+        case RenderAction::Help:
+            if (distribution.IsLeader()) std::fputs(UsageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        case RenderAction::Probe:
+            if (distribution.IsLeader()) {
+                std::fputs(ProbeReport(request.settings, request.probeX, request.probeY).c_str(), stdout);
+            }
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        case RenderAction::Render:
+            return Render(request, distribution);
+        case RenderAction::Movie:
+            return RenderMovie(request, distribution);
+    }
+    return kExitFailure;
+}
+

@@ -1,5 +1,0 @@
-#include "tools/command_line.h"
-
-std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
-
-void UseUtf8Console() {}
