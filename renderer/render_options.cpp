@@ -117,6 +117,16 @@ bool ReadPair(std::string_view text, char separator, std::uint64_t low, std::uin
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// A whole-number option: its text read within [low, high] into value, or the problem with it.
+// `expected` says what it takes, by default "a whole number from LOW to HIGH".
+std::string ReadWholeNumber(const char* name, const std::string& text, std::uint64_t low, std::uint64_t high,
+                            std::uint64_t& value, const std::string& expected = "") {
+    if (ReadStrictUnsigned(text, low, high, value)) return "";
+    const std::string what =
+        expected.empty() ? "a whole number from " + std::to_string(low) + " to " + std::to_string(high) : expected;
+    return std::string(name) + ": expected " + what + ", got " + Quoted(text);
+}
+
 // The escape kernels this processor runs, as "scalar, sse2, avx2".
 std::string RunnableKernelNames() {
     std::string names;
@@ -155,17 +165,15 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     }
     if (given.samples->count() > 0) {
         std::uint64_t samples = 0;
-        if (!ReadStrictUnsigned(texts.samples, 1, kMaxSamples, samples)) {
-            return "--samples: expected a whole number from 1 to " + std::to_string(kMaxSamples) + ", got " +
-                   Quoted(texts.samples);
-        }
+        std::string problem = ReadWholeNumber("--samples", texts.samples, 1, kMaxSamples, samples);
+        if (!problem.empty()) return problem;
         request.samples = static_cast<std::uint32_t>(samples);
     }
     if (given.detail->count() > 0) {
         std::uint64_t detail = 0;
-        if (!ReadStrictUnsigned(texts.detail, 0, std::numeric_limits<std::uint32_t>::max(), detail)) {
-            return "--detail: expected a whole number from 0 to 4294967295, got " + Quoted(texts.detail);
-        }
+        std::string problem =
+            ReadWholeNumber("--detail", texts.detail, 0, std::numeric_limits<std::uint32_t>::max(), detail);
+        if (!problem.empty()) return problem;
         settings.detail = static_cast<std::uint32_t>(detail);
     }
     if (given.constant->count() > 0) {
@@ -178,10 +186,8 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
     }
     if (given.threads->count() > 0) {
         std::uint64_t threads = 0;
-        if (!ReadStrictUnsigned(texts.threads, 1, kMaxThreads, threads)) {
-            return "--threads: expected a whole number from 1 to " + std::to_string(kMaxThreads) + ", got " +
-                   Quoted(texts.threads);
-        }
+        std::string problem = ReadWholeNumber("--threads", texts.threads, 1, kMaxThreads, threads);
+        if (!problem.empty()) return problem;
         request.threads = static_cast<std::uint32_t>(threads);
     }
     if (given.kernel->count() > 0) {
@@ -351,10 +357,8 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
     request.movieEnd = {v[0], v[1], v[2], v[3]};
     std::uint64_t frames = 0;
     if (given.frames->count() == 0) return "--movie needs --frames N, the number of frames";
-    if (!ReadStrictUnsigned(texts.frames, 2, kMaxFrames, frames)) {
-        return "--frames: expected a whole number from 2 to " + std::to_string(kMaxFrames) + ", got " +
-               Quoted(texts.frames);
-    }
+    std::string problem = ReadWholeNumber("--frames", texts.frames, 2, kMaxFrames, frames);
+    if (!problem.empty()) return problem;
     request.frames = static_cast<std::uint32_t>(frames);
     if (given.fps->count() > 0) {
         double fps = 0.0;
@@ -365,9 +369,9 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
     }
     if (given.crf->count() > 0) {
         std::uint64_t crf = 0;
-        if (!ReadStrictUnsigned(texts.crf, 0, 51, crf)) {
-            return "--crf: expected the encoder's quality, a whole number from 0 (lossless) to 51, got " + Quoted(texts.crf);
-        }
+        problem = ReadWholeNumber("--crf", texts.crf, 0, 51, crf,
+                                  "the encoder's quality, a whole number from 0 (lossless) to 51");
+        if (!problem.empty()) return problem;
         request.crf = static_cast<int>(crf);
     }
     if (given.ease->count() > 0) {
@@ -380,7 +384,7 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
     }
     request.format = PictureFormat::Png;
     const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames, request.ease};
-    std::string problem = ZoomMovieProblem(movie);
+    problem = ZoomMovieProblem(movie);
     return problem.empty() ? "" : "--to: " + problem;
 }
 
