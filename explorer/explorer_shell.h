@@ -7,7 +7,7 @@
 // with a message when OpenGL fails), creates the first render target and shows the window, whose
 // first WM_SIZE computes and presents the first picture. False, with nothing left registered,
 // when the class or the window cannot be made.
-bool StartExplorer(HINSTANCE instance);
+[[nodiscard]] bool StartExplorer(HINSTANCE instance);
 
 // Until WM_QUIT; every message is offered to the configuration window first.
 void RunMessageLoop();

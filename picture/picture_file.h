@@ -8,8 +8,8 @@
 enum class PictureFormat { Bmp, Png };
 
 // The format named by the file name's ending (".bmp" or ".png", in any case); false for others.
-bool PictureFormatOfName(std::string_view path, PictureFormat& format);
+[[nodiscard]] bool PictureFormatOfName(std::string_view path, PictureFormat& format);
 
 // Why a picture of this size cannot be stored in this format (the BMP header holds 32-bit sizes);
 // empty when it can.
-std::string PictureSizeProblem(PictureFormat format, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::string PictureSizeProblem(PictureFormat format, std::uint32_t width, std::uint32_t height);

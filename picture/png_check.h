@@ -8,4 +8,4 @@
 #include <string>
 
 // Why the file is not such a picture ("it ends before its last chunk"), or empty.
-std::string PngPictureProblem(const std::string& path, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::string PngPictureProblem(const std::string& path, std::uint32_t width, std::uint32_t height);

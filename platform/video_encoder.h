@@ -23,7 +23,7 @@ struct EncoderTimeouts {
 // stays. An interrupt meanwhile ends ffmpeg and removes the temporary file. The problem, or empty.
 // crf: the encoder's constant rate factor, 0 (lossless) to 51, or kEncoderDefaultCrf for its own.
 inline constexpr int kEncoderDefaultCrf = -1;
-std::string EncodeVideo(const std::vector<std::string>& framePaths, double framesPerSecond,
+[[nodiscard]] std::string EncodeVideo(const std::vector<std::string>& framePaths, double framesPerSecond,
                         const std::string& output, int crf = kEncoderDefaultCrf, const EncoderTimeouts& timeouts = {});
 
 // ffmpeg's arguments for reading PNG pictures from its standard input and writing H.264 MP4 to

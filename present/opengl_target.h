@@ -6,7 +6,7 @@
 #include "engine/image/image.h"
 #include "present/render_target_types.h"
 
-bool InitOpenGL(HWND window);
+[[nodiscard]] bool InitOpenGL(HWND window);
 void SetPixelProjection();
 
 RenderTarget OpenGlCreateRenderTarget(HWND window);

@@ -13,7 +13,7 @@
 // movie is refused, unless startOver asks to remove that movie's frames, video and record first;
 // a folder with frames but no record (from an earlier version) is taken as this movie's. The
 // problem, or empty.
-std::string PrepareMovieFolder(const std::string& folder, const MovieRecord& record, bool startOver,
+[[nodiscard]] std::string PrepareMovieFolder(const std::string& folder, const MovieRecord& record, bool startOver,
                                FolderLock& lock);
 
 // The record of how movie.mp4 was encoded from the frames: the rate and the quality.
@@ -26,7 +26,7 @@ bool MovieIsFinished(const std::string& folder, std::uint32_t frames, double fra
 
 // After the video was made: records how, and with dropFrames removes the frames. The problem, or
 // empty.
-std::string FinishMovieFolder(const std::string& folder, double framesPerSecond, int crf, bool dropFrames);
+[[nodiscard]] std::string FinishMovieFolder(const std::string& folder, double framesPerSecond, int crf, bool dropFrames);
 
 // Whether a folder entry is a temporary file that a run writes: a frame or the record before its
 // rename, or the video while ffmpeg writes it.

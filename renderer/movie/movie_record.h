@@ -31,4 +31,4 @@ std::string MovieRecordText(const MovieRecord& record);
 // How the movie recorded in `stored` differs from this one: the first line that differs, as
 // "--frames is 20, the folder's movie has 10", or "the folder's movie.txt is not a movie record";
 // empty when they are the same movie.
-std::string MovieRecordDifference(const std::string& stored, const MovieRecord& record);
+[[nodiscard]] std::string MovieRecordDifference(const std::string& stored, const MovieRecord& record);

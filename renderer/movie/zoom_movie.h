@@ -23,7 +23,7 @@ struct ZoomMovie {
 double EasedProgress(double t, double ease);
 
 // Why a movie cannot be made between these views (equal widths, no frames), or empty.
-std::string ZoomMovieProblem(const ZoomMovie& movie);
+[[nodiscard]] std::string ZoomMovieProblem(const ZoomMovie& movie);
 
 // The bounds of frame n, 0 <= n < frames: frame 0 is the start view itself; for the others, with
 // the width ratio Q = (end.x2 - end.x1) / (start.x2 - start.x1), the per-frame factor q = Q^(1 / (frames - 1)) and the fixed point

@@ -12,7 +12,7 @@
 #include <vector>
 
 // Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& text);
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& text);
 
 class ShaderIncludeHandler : public ID3DXInclude {
 public:

@@ -9,7 +9,7 @@
 // viewer ran, else the text of the start-up failure.
 const char* RunViewer(HINSTANCE instance);
 
-bool RegisterViewerClass(HINSTANCE instance);
+[[nodiscard]] bool RegisterViewerClass(HINSTANCE instance);
 // The hidden window with a client area of the size in viewerState.
 HWND CreateViewerWindow(HINSTANCE instance);
 // Reads both buttons once and drops the answer. The low bit of a button's key state reports a press
