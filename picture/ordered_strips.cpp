@@ -1,15 +1,17 @@
 #include "picture/ordered_strips.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
+#include "engine/parallel/pool_sync.h"
+
 namespace {
 
-// What the workers of one job share, guarded by mutex.
+// What the workers of one job share, guarded by mutex. The pool's own lock and condition: on
+// Windows the standard ones would make every wait a round trip to Wine's server.
 struct StripQueue {
-    std::mutex mutex;
-    std::condition_variable slotFreed;
+    PoolMutex mutex;
+    PoolCondition slotFreed;
     std::uint32_t emitted = 0;
     bool stopped = false;
     // A worker is handing strips on; others leave their finished strips to it.
@@ -22,7 +24,7 @@ struct StripQueue {
 // by a worker that is not waiting: the job cannot stall.
 void ComputeAndEmit(const OrderedStripJob& job, StripQueue& queue, std::uint32_t strip) {
     const unsigned slot = strip % job.slotCount;
-    std::unique_lock<std::mutex> lock(queue.mutex);
+    std::unique_lock<PoolMutex> lock(queue.mutex);
     queue.slotFreed.wait(lock, [&] { return queue.stopped || strip < queue.emitted + job.slotCount; });
     if (queue.stopped) return;
     lock.unlock();

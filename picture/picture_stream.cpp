@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/parallel/pool_sync.h"
 #include "picture/ordered_strips.h"
 
 namespace {
@@ -25,19 +26,19 @@ public:
         }
     }
     StripWorkspace& Take() {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<PoolMutex> lock(mutex);
         StripWorkspace* workspace = free.back();
         free.pop_back();
         return *workspace;
     }
     void Give(StripWorkspace& workspace) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<PoolMutex> lock(mutex);
         free.push_back(&workspace);
     }
 
 private:
     std::vector<std::unique_ptr<StripWorkspace>> owned;
-    std::mutex mutex;
+    PoolMutex mutex;
     std::vector<StripWorkspace*> free;
 };
 
@@ -48,11 +49,13 @@ unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount) {
     return static_cast<unsigned>(std::clamp<std::uint32_t>(stripCount, 1, wanted));
 }
 
-StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, ByteSink& sink, RowPool& pool,
+StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, StripSink& sink, RowPool& pool,
                            const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick) {
     try {
-        const std::uint32_t stripCount = StripCount(shape);
-        const unsigned slotCount = StripSlotCount(pool, stripCount);
+        const StripShare share = sink.Share();
+        const std::uint32_t ownCount = share.Count(StripCount(shape));
+        if (ownCount == 0) return sink.Begin() && sink.End() ? StreamResult::Written : StreamResult::SinkFailed;
+        const unsigned slotCount = StripSlotCount(pool, ownCount);
         // The strips in flight and the threads' workspaces share one block, touched only where
         // it is used: the pool's own, kept from picture to picture and given back with the pool.
         // Freeing pieces that other threads touched would make the system stop every thread for
@@ -69,30 +72,29 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
         slots.reserve(slotCount);
         for (unsigned i = 0; i < slotCount; ++i) slots.emplace_back(shape).PrepareIn(memory + slotWords * i);
         WorkspaceShelf workspaces(shape, workspaceCount, block + slotWords * slotCount * 4);
-        StripFileWriter writer(shape, sink);
-        if (!writer.Begin()) return StreamResult::SinkFailed;
+        if (!sink.Begin()) return StreamResult::SinkFailed;
         std::vector<StreamResult> encoded(slotCount, StreamResult::Written);
         StreamResult result = StreamResult::Written;
         OrderedStripJob job;
-        job.stripCount = stripCount;
+        job.stripCount = ownCount;
         job.slotCount = slotCount;
-        job.compute = [&](std::uint32_t strip, unsigned slot) {
+        job.compute = [&](std::uint32_t k, unsigned slot) {
             StripWorkspace& workspace = workspaces.Take();
             if (!workspace.Prepare()) {
                 encoded[slot] = StreamResult::OutOfMemory;
-            } else if (!slots[slot].Encode(rows, strip, workspace)) {
+            } else if (!slots[slot].Encode(rows, share.Strip(k), workspace)) {
                 encoded[slot] = StreamResult::EncoderFailed;
             } else {
                 encoded[slot] = StreamResult::Written;
             }
             workspaces.Give(workspace);
         };
-        job.emit = [&](std::uint32_t, unsigned slot) {
+        job.emit = [&](std::uint32_t k, unsigned slot) {
             if (encoded[slot] != StreamResult::Written) {
                 result = encoded[slot];
                 return false;
             }
-            if (!writer.Add(slots[slot].Data())) {
+            if (!sink.Add(share.Strip(k), slots[slot].Data())) {
                 result = StreamResult::SinkFailed;
                 return false;
             }
@@ -100,8 +102,14 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
         };
         RunOrderedStrips(pool, job, progress, tick);
         if (result != StreamResult::Written) return result;
-        return writer.End() ? StreamResult::Written : StreamResult::SinkFailed;
+        return sink.End() ? StreamResult::Written : StreamResult::SinkFailed;
     } catch (const std::bad_alloc&) {
         return StreamResult::OutOfMemory;
     }
+}
+
+StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, ByteSink& sink, RowPool& pool,
+                           const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick) {
+    FileStripSink file(shape, sink);
+    return StreamPicture(shape, rows, file, pool, progress, tick);
 }

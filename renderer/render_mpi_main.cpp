@@ -1,21 +1,24 @@
-// quorrals-render-mpi: the renderer as the ranks of an MPI job. Each rank computes the strips of
-// a picture (strip s belongs to rank s mod size) on its own threads and encodes them; rank 0
-// receives them in order and writes the one file, byte for byte the file quorrals-render makes.
+// quorrals-render-mpi: the renderer as the ranks of an MPI job. Each rank streams its share of a
+// picture's strips (strip s belongs to rank s mod size) as quorrals-render streams all of them, on
+// its own threads and in the same memory; rank 0 writes its own strips between those the others
+// send, in order, into the one file, byte for byte the file quorrals-render makes.
 // A movie's frames go to the ranks the same way, each frame made whole by its rank. A rank that
 // fails tells rank 0, which removes its temporary file, names the failure and ends the job.
 #include <mpi.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/deep/deep_plan_share.h"
 #include "renderer/deep_render.h"
-#include "picture/ordered_strips.h"
 #include "picture/picture_rows.h"
 #include "picture/picture_stream.h"
 #include "renderer/render_options.h"
@@ -25,6 +28,7 @@
 namespace {
 
 constexpr int kStripTag = 1;
+constexpr auto kProgressTick = std::chrono::milliseconds(100);
 
 // The process that started this rank: mpirun, or its daemon on another machine. When it is gone
 // the rank is an orphan of the system, which has become its parent.
@@ -45,17 +49,122 @@ std::vector<MPI_Win>& SharedWindows() {
     return windows;
 }
 
-// Strips a rank holds at once: four times what one process needs, since a rank waits for the
-// others' strips, which rank 0 writes in file order, and so should not run out of work meanwhile.
-unsigned LookAhead(const RowPool& pool, std::uint32_t ownStrips) {
-    return std::min<unsigned>(ownStrips, 4 * StripSlotCount(pool, ownStrips));
-}
-
 // What goes before a strip's bytes in its message.
 struct StripHeader {
     std::uint32_t ok;  // 0: the rank failed, and the message holds its problem text instead
     std::uint32_t filteredAdler;
     std::uint64_t filteredSize;
+};
+
+// The most bytes a strip's message of this shape takes.
+std::size_t LargestMessage(const PictureShape& shape) {
+    return sizeof(StripHeader) + 4 * StripEncoder::MemoryWords(shape);
+}
+
+// A strip sink that keeps the reason it refused a strip.
+class RankSink : public StripSink {
+public:
+    using StripSink::StripSink;
+    const std::string& Problem() const { return problem; }
+
+protected:
+    bool Refuse(std::string reason) {
+        problem = std::move(reason);
+        return false;
+    }
+    // Room for the largest message, made before the first strip so that none allocates.
+    bool ReserveMessage(std::vector<std::uint8_t>& message, const PictureShape& shape) {
+        try {
+            message.reserve(LargestMessage(shape));
+            return true;
+        } catch (const std::bad_alloc&) {
+            return Refuse("not enough memory for the strips of a picture");
+        }
+    }
+
+private:
+    std::string problem;
+};
+
+// A rank other than 0: its strips go to rank 0 as messages, in order.
+class SendingSink : public RankSink {
+public:
+    SendingSink(const PictureShape& shape, StripShare share) : RankSink(share), shape(shape) {}
+
+    bool Begin() override { return ReserveMessage(message, shape); }
+    bool Add(std::uint32_t, const StripData& data) override {
+        const StripHeader header{1, data.filteredAdler, data.filteredSize};
+        message.resize(sizeof header + data.bytes.size());
+        std::memcpy(message.data(), &header, sizeof header);
+        std::memcpy(message.data() + sizeof header, data.bytes.data(), data.bytes.size());
+        MPI_Send(message.data(), static_cast<int>(message.size()), MPI_BYTE, 0, kStripTag, MPI_COMM_WORLD);
+        return true;
+    }
+    bool End() override { return true; }
+
+private:
+    PictureShape shape;
+    std::vector<std::uint8_t> message;
+};
+
+// Rank 0: the file, its own strips written in file order between those the other ranks send.
+class GatheringSink : public RankSink {
+public:
+    GatheringSink(const PictureShape& shape, ReplacingFile& file, std::uint32_t rankCount)
+        : RankSink({0, rankCount}), shape(shape), file(file), writer(shape, file), stripCount(StripCount(shape)) {}
+
+    bool Begin() override {
+        if (!ReserveMessage(buffer, shape)) return false;
+        return writer.Begin() || Refuse(file.WriteProblem());
+    }
+    bool Add(std::uint32_t strip, const StripData& data) override {
+        if (!ReceiveUpTo(strip)) return false;
+        if (!writer.Add(data)) return Refuse(file.WriteProblem());
+        written.store(strip + 1);
+        return true;
+    }
+    bool End() override { return ReceiveUpTo(stripCount) && (writer.End() || Refuse(file.WriteProblem())); }
+
+    // The strips in the file so far, for the progress bar (read on another thread).
+    std::uint32_t Written() const { return written.load(); }
+
+private:
+    // Writes the other ranks' strips up to (not including) `end`.
+    bool ReceiveUpTo(std::uint32_t end) {
+        try {
+            for (std::uint32_t s = written.load(); s < end; s = written.load()) {
+                if (!ReceiveStrip(s)) return false;
+                written.store(s + 1);
+            }
+            return true;
+        } catch (const std::bad_alloc&) {
+            return Refuse("not enough memory for the strips of a picture");
+        }
+    }
+
+    // Receives strip `strip` from its rank and writes it.
+    bool ReceiveStrip(std::uint32_t strip) {
+        const int source = static_cast<int>(strip % Share().processCount);
+        MPI_Status status;
+        MPI_Probe(source, kStripTag, MPI_COMM_WORLD, &status);
+        int length = 0;
+        MPI_Get_count(&status, MPI_BYTE, &length);
+        buffer.resize(static_cast<std::size_t>(length));
+        MPI_Recv(buffer.data(), length, MPI_BYTE, source, kStripTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        StripHeader header{};
+        if (buffer.size() < sizeof header) return Refuse("rank " + std::to_string(source) + " sent a broken strip");
+        std::memcpy(&header, buffer.data(), sizeof header);
+        const std::span<const std::uint8_t> bytes(buffer.data() + sizeof header, buffer.size() - sizeof header);
+        if (header.ok == 0) return Refuse("rank " + std::to_string(source) + ": " + std::string(bytes.begin(), bytes.end()));
+        return writer.Add({bytes, header.filteredAdler, header.filteredSize}) || Refuse(file.WriteProblem());
+    }
+
+    PictureShape shape;
+    ReplacingFile& file;
+    StripFileWriter writer;
+    std::uint32_t stripCount;
+    std::vector<std::uint8_t> buffer;
+    std::atomic<std::uint32_t> written{0};
 };
 
 class MpiDistribution : public RenderDistribution {
@@ -136,49 +245,16 @@ public:
 private:
     std::uint32_t Rank() const { return static_cast<std::uint32_t>(rank); }
     std::uint32_t Size() const { return static_cast<std::uint32_t>(size); }
-    // The strips of this rank: Rank(), Rank() + Size(), ...
-    std::uint32_t OwnStripCount(std::uint32_t stripCount) const {
-        return stripCount > Rank() ? (stripCount - Rank() - 1) / Size() + 1 : 0;
-    }
-
-    // Computes this rank's strips in order on the pool and sends each to rank 0.
+    // Computes this rank's strips on the pool and sends each to rank 0, or the problem in place
+    // of the first that failed.
     std::string Send(const PictureShape& shape, const RowProducer& rows, RowPool& pool) const {
-        const std::uint32_t own = OwnStripCount(StripCount(shape));
-        if (own == 0) return "";
-        std::vector<std::unique_ptr<StripEncoder>> slots;
-        std::string problem;
-        const unsigned slotCount = LookAhead(pool, own);
-        for (unsigned i = 0; i < slotCount && problem.empty(); ++i) {
-            slots.push_back(std::make_unique<StripEncoder>(shape));
-            if (!slots.back()->Prepare()) problem = "not enough memory for the strips of a picture";
-        }
-        if (!problem.empty()) {
-            SendFailure(problem);
-            return problem;
-        }
-        std::vector<char> encoded(slotCount, 0);
-        std::vector<std::uint8_t> message;
-        OrderedStripJob job;
-        job.stripCount = own;
-        job.slotCount = slotCount;
-        job.compute = [&](std::uint32_t k, unsigned slot) {
-            encoded[slot] = slots[slot]->Encode(rows, Rank() + k * Size());
-        };
-        job.emit = [&](std::uint32_t, unsigned slot) {
-            if (!encoded[slot]) {
-                problem = "cannot compress a strip of the picture";
-                SendFailure(problem);
-                return false;
-            }
-            const StripData data = slots[slot]->Data();
-            const StripHeader header{1, data.filteredAdler, data.filteredSize};
-            message.resize(sizeof header + data.bytes.size());
-            std::memcpy(message.data(), &header, sizeof header);
-            std::memcpy(message.data() + sizeof header, data.bytes.data(), data.bytes.size());
-            MPI_Send(message.data(), static_cast<int>(message.size()), MPI_BYTE, 0, kStripTag, MPI_COMM_WORLD);
-            return true;
-        };
-        RunOrderedStrips(pool, job, [](std::uint32_t) {}, std::chrono::milliseconds(100));
+        SendingSink sink(shape, {Rank(), Size()});
+        const StreamResult result = StreamPicture(shape, rows, sink, pool, [](std::uint32_t) {}, kProgressTick);
+        if (result == StreamResult::Written) return "";
+        const std::string problem = result == StreamResult::SinkFailed    ? sink.Problem()
+                                    : result == StreamResult::OutOfMemory ? "not enough memory for the strips of a picture"
+                                                                          : "cannot compress a strip of the picture";
+        SendFailure(problem);
         return problem;
     }
 
@@ -190,79 +266,16 @@ private:
         MPI_Send(message.data(), static_cast<int>(message.size()), MPI_BYTE, 0, kStripTag, MPI_COMM_WORLD);
     }
 
-    // Receives strip `strip` from its rank and writes it; the problem, or empty.
-    std::string ReceiveStrip(std::uint32_t strip, StripFileWriter& writer, const ReplacingFile& file,
-                             std::vector<std::uint8_t>& buffer) const {
-        const int source = static_cast<int>(strip % Size());
-        MPI_Status status;
-        MPI_Probe(source, kStripTag, MPI_COMM_WORLD, &status);
-        int length = 0;
-        MPI_Get_count(&status, MPI_BYTE, &length);
-        buffer.resize(static_cast<std::size_t>(length));
-        MPI_Recv(buffer.data(), length, MPI_BYTE, source, kStripTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-        StripHeader header{};
-        if (buffer.size() < sizeof header) return "rank " + std::to_string(source) + " sent a broken strip";
-        std::memcpy(&header, buffer.data(), sizeof header);
-        const std::span<const std::uint8_t> bytes(buffer.data() + sizeof header, buffer.size() - sizeof header);
-        if (header.ok == 0) return "rank " + std::to_string(source) + ": " + std::string(bytes.begin(), bytes.end());
-        if (!writer.Add({bytes, header.filteredAdler, header.filteredSize})) return file.WriteProblem();
-        return "";
-    }
-
-    // Rank 0: computes its own strips on the pool and, in file order, writes them between the
-    // strips the other ranks send.
+    // Rank 0: the stream of a process alone, into a sink that takes the other ranks' strips too.
     std::string Gather(const PictureShape& shape, const RowProducer& rows, const std::string& path, RowPool& pool,
                        const std::function<void(std::uint32_t)>& progress) const {
         ReplacingFile file;
         if (std::string problem = file.Create(path); !problem.empty()) return problem;
-        const std::uint32_t stripCount = StripCount(shape);
-        const std::uint32_t own = OwnStripCount(stripCount);
-        StripFileWriter writer(shape, file);
-        if (!writer.Begin()) return file.WriteProblem();
-        std::vector<std::unique_ptr<StripEncoder>> slots;
-        const unsigned slotCount = own == 0 ? 0 : LookAhead(pool, own);
-        for (unsigned i = 0; i < slotCount; ++i) {
-            slots.push_back(std::make_unique<StripEncoder>(shape));
-            if (!slots.back()->Prepare()) return "not enough memory to write '" + path + "'";
-        }
-        std::vector<char> encoded(slotCount, 0);
-        std::vector<std::uint8_t> buffer;
-        std::atomic<std::uint32_t> written{0};
-        std::string problem;
-        // Writes the other ranks' strips up to (not including) `end`.
-        const auto receiveUpTo = [&](std::uint32_t end) {
-            for (std::uint32_t s = written.load(); s < end && problem.empty(); s = written.load()) {
-                problem = ReceiveStrip(s, writer, file, buffer);
-                if (problem.empty()) written.store(s + 1);
-            }
-            return problem.empty();
-        };
-        OrderedStripJob job;
-        job.stripCount = own;
-        job.slotCount = slotCount;
-        job.compute = [&](std::uint32_t k, unsigned slot) { encoded[slot] = slots[slot]->Encode(rows, k * Size()); };
-        job.emit = [&](std::uint32_t k, unsigned slot) {
-            const std::uint32_t strip = k * Size();
-            if (!receiveUpTo(strip)) return false;
-            if (!encoded[slot]) {
-                problem = "cannot compress the picture for '" + path + "'";
-                return false;
-            }
-            if (!writer.Add(slots[slot]->Data())) {
-                problem = file.WriteProblem();
-                return false;
-            }
-            written.store(strip + 1);
-            return true;
-        };
-        if (own > 0) {
-            RunOrderedStrips(pool, job, [&](std::uint32_t) { progress(written.load()); },
-                             std::chrono::milliseconds(100));
-        }
-        if (problem.empty()) receiveUpTo(stripCount);
-        if (!problem.empty()) return problem;
-        progress(stripCount);
-        if (!writer.End()) return file.WriteProblem();
+        GatheringSink sink(shape, file, Size());
+        const StreamResult result = StreamPicture(
+            shape, rows, sink, pool, [&](std::uint32_t) { progress(sink.Written()); }, kProgressTick);
+        if (std::string problem = PictureStreamProblem(result, sink.Problem(), path); !problem.empty()) return problem;
+        progress(StripCount(shape));
         // Ranks that outlived their launcher (killed, the job ended for the user) finish their
         // picture, but do not put it in place.
         if (LauncherGone()) return "the MPI job was ended before '" + path + "' was complete; the old file is kept";

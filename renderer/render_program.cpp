@@ -189,14 +189,12 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
 
 }  // namespace
 
-namespace {
-
-std::string StreamProblem(StreamResult result, const ReplacingFile& file, const std::string& path) {
+std::string PictureStreamProblem(StreamResult result, const std::string& sinkProblem, const std::string& path) {
     switch (result) {
         case StreamResult::Written:
             return "";
         case StreamResult::SinkFailed:
-            return file.WriteProblem();
+            return sinkProblem;
         case StreamResult::OutOfMemory:
             return "not enough memory to write '" + path + "'";
         case StreamResult::EncoderFailed:
@@ -204,8 +202,6 @@ std::string StreamProblem(StreamResult result, const ReplacingFile& file, const 
     }
     return "cannot write '" + path + "'";
 }
-
-}  // namespace
 
 // Writes the picture of these settings (the request's size, samples and format) to path, in full
 // or not at all. progress(stripsDone) is called about every tick.
@@ -220,7 +216,7 @@ std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, co
             rows.Compute(row, first, count, words);
         }, file, pool, progress,
         kProgressTick);
-    std::string problem = StreamProblem(result, file, path);
+    std::string problem = PictureStreamProblem(result, file.WriteProblem(), path);
     return problem.empty() ? file.Commit() : problem;
 }
 

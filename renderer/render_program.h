@@ -10,6 +10,7 @@
 #include "engine/deep/deep_plan.h"
 #include "engine/parallel/row_pool.h"
 #include "picture/picture_rows.h"
+#include "picture/picture_stream.h"
 #include "renderer/render_options.h"
 
 // How the work of a run is shared. This base does everything in this process; the MPI program
@@ -38,6 +39,10 @@ public:
     static std::string WriteOwnPicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
                                        RowPool& pool, const std::function<void(std::uint32_t)>& progress);
 };
+
+// What went wrong in streaming a picture to path, or empty when it was written; sinkProblem is the
+// reason the sink gave for refusing a strip.
+std::string PictureStreamProblem(StreamResult result, const std::string& sinkProblem, const std::string& path);
 
 // Reads the command line and does what it asks; the exit code.
 int RunRenderProgram(int argc, char** argv, const RenderDistribution& distribution);
