@@ -3,15 +3,9 @@
 
 #include <cstdint>
 
-enum class RenderEngine : std::int32_t { Gdi = 0, OpenGL = 1 };
+#include "engine/view_bounds.h"
 
-// The visible region of the complex plane: x1 < x2 (real parts), y1 < y2 (imaginary parts).
-struct ViewBounds {
-    double x1 = -2.0;
-    double x2 = 1.0;
-    double y1 = -1.0;
-    double y2 = 1.0;
-};
+enum class RenderEngine : std::int32_t { Gdi = 0, OpenGL = 1 };
 
 struct ExplorerSettings {
     RenderEngine engine = RenderEngine::OpenGL;
