@@ -144,6 +144,110 @@ TEST(PictureStream, RefusedWriteStopsTheStream) {
     }
 }
 
+// Keeps the strips it is given, as a rank of an MPI job hands them on; refuses the call named.
+class CollectingSink : public StripSink {
+public:
+    enum class Refusal { None, Begin, ThirdStrip, End };
+    struct Strip {
+        std::uint32_t strip;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t filteredAdler;
+        std::uint64_t filteredSize;
+    };
+    explicit CollectingSink(StripShare share, Refusal refusal = Refusal::None) : StripSink(share), refusal(refusal) {}
+    bool Begin() override {
+        calls += "B";
+        return refusal != Refusal::Begin;
+    }
+    bool Add(std::uint32_t strip, const StripData& data) override {
+        calls += "A";
+        strips.push_back({strip, {data.bytes.begin(), data.bytes.end()}, data.filteredAdler, data.filteredSize});
+        return !(refusal == Refusal::ThirdStrip && strips.size() == 3);
+    }
+    bool End() override {
+        calls += "E";
+        return refusal != Refusal::End;
+    }
+    Refusal refusal;
+    std::string calls;
+    std::vector<Strip> strips;
+};
+
+// The calls a sink sees when every one of its strips is taken.
+std::string WholeStream(std::size_t strips) {
+    std::string calls = "B";
+    calls.append(strips, 'A');
+    return calls + 'E';
+}
+
+// Each process of a job streams its share of the strips; joined in file order they are the file
+// one process writes, whatever the number of processes (more than there are strips, too).
+TEST(PictureStream, SharesOfTheStripsJoinIntoTheFileOfOneProcess) {
+    const PictureShape shapes[] = {{PictureFormat::Png, 700, 300}, {PictureFormat::Bmp, 1000, 333},
+                                   {PictureFormat::Png, 200000, 3}, {PictureFormat::Png, 3, 2}};
+    for (const PictureShape& shape : shapes) {
+        const std::vector<std::uint8_t> alone = Stream(shape, 1);
+        const std::uint32_t stripCount = StripCount(shape);
+        for (std::uint32_t processCount : {1u, 2u, 3u, 5u}) {
+            const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height) + ", " +
+                                     std::to_string(processCount) + " processes";
+            RowPool pool(3);
+            std::vector<CollectingSink> sinks;
+            for (std::uint32_t p = 0; p < processCount; ++p) sinks.emplace_back(StripShare{p, processCount});
+            for (CollectingSink& sink : sinks) {
+                ASSERT_EQ(StreamPicture(shape, TestRows(), sink, pool, [](std::uint32_t) {}, kTick), StreamResult::Written)
+                    << what;
+                EXPECT_EQ(sink.calls, WholeStream(sink.strips.size())) << what;
+            }
+            MemorySink joined;
+            StripFileWriter writer(shape, joined);
+            ASSERT_TRUE(writer.Begin());
+            for (std::uint32_t s = 0; s < stripCount; ++s) {
+                const std::vector<CollectingSink::Strip>& own = sinks[s % processCount].strips;
+                ASSERT_LT(s / processCount, own.size()) << what << ": strip " << s << " missing";
+                const CollectingSink::Strip& strip = own[s / processCount];
+                ASSERT_EQ(strip.strip, s) << what;
+                ASSERT_TRUE(writer.Add({strip.bytes, strip.filteredAdler, strip.filteredSize}));
+            }
+            ASSERT_TRUE(writer.End());
+            for (const CollectingSink& sink : sinks) {
+                EXPECT_EQ(sink.strips.size(), sink.Share().Count(stripCount)) << what << ": strips beyond the share";
+            }
+            EXPECT_EQ(joined.bytes, alone) << what;
+        }
+    }
+}
+
+TEST(PictureStream, RefusingStripSinkStopsTheStream) {
+    const struct {
+        CollectingSink::Refusal refusal;
+        const char* calls;
+    } cases[] = {
+        {CollectingSink::Refusal::Begin, "B"},
+        {CollectingSink::Refusal::ThirdStrip, "BAAA"},
+        {CollectingSink::Refusal::End, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (unsigned threads : {0u, 4u}) {
+            const PictureShape shape{PictureFormat::Png, 500, 2000};
+            RowPool pool(threads);
+            CollectingSink sink({1, 2}, c.refusal);
+            std::atomic<std::uint32_t> rowsComputed{0};
+            const RowProducer rows = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
+                ++rowsComputed;
+                TestRows()(row, first, count, words);
+            };
+            EXPECT_EQ(StreamPicture(shape, rows, sink, pool, [](std::uint32_t) {}, kTick), StreamResult::SinkFailed);
+            const std::string expected = c.calls != nullptr ? c.calls : WholeStream(StripCount(shape) / 2);
+            EXPECT_EQ(sink.calls, expected) << threads << " threads";
+            // After a refused strip the strips in flight end and none is started after.
+            if (c.refusal != CollectingSink::Refusal::End) {
+                EXPECT_LT(rowsComputed.load(), shape.height / 2) << threads << " threads";
+            }
+        }
+    }
+}
+
 TEST(OrderedStrips, HandsStripsOnInOrderWithABoundedNumberInFlight) {
     for (unsigned threads : {0u, 1u, 3u, 8u}) {
         for (unsigned slots : {1u, 2u, 5u}) {
