@@ -7,8 +7,8 @@
 
 namespace {
 
-// What the workers of one job share, guarded by mutex. The pool's own lock and condition: on
-// Windows the standard ones would make every wait a round trip to Wine's server.
+// What the workers of one job share, guarded by mutex: the pool's own lock and condition, which on
+// Windows are the system's slim ones rather than the standard library's (engine/parallel/pool_sync.h).
 struct StripQueue {
     PoolMutex mutex;
     PoolCondition slotFreed;

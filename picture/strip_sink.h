@@ -33,8 +33,8 @@ public:
     StripShare Share() const { return share; }
 
     // Begin once, then Add for each of this process's strips in increasing order, then End; one
-    // call at a time, from whichever thread of the pool hands the strip on. The data is the
-    // strip's until Add returns. False when the sink cannot go on (it keeps the reason): the
+    // call at a time, from whichever thread of the pool hands the strip on. The data's bytes
+    // last only until Add returns. False when the sink cannot go on (it keeps the reason): the
     // stream stops.
     virtual bool Begin() = 0;
     virtual bool Add(std::uint32_t strip, const StripData& data) = 0;
