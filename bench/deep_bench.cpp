@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_row_kernel.h"
 #include "engine/deep/deep_pixel.h"
 #include "engine/deep/deep_plan.h"
 #include "engine/escape.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_row_kernel.h"
 #include "engine/deep/deep_pixel.h"
 #include "engine/kernels/colour_dispatch.h"
 #include "engine/cpu_features.h"

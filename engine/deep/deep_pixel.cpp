@@ -3,7 +3,7 @@
 #include <bit>
 #include <limits>
 
-#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_row_kernel.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "deep_brute_force.h"
-#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_row_kernel.h"
 #include "engine/deep/deep_pixel.h"
 #include "engine/deep/deep_plan.h"
 #include "engine/deep/deep_view.h"

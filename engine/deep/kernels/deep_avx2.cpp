@@ -10,7 +10,7 @@
 // escaped, must rebase, its difference became small (too small for doubles, or a skip may be in
 // reach for its next step), or it reached detail. That lane's walk then redoes the tests of its
 // step in scalar and goes on there as far as it must.
-#include "engine/deep/deep_lanes.h"
+#include "engine/deep/deep_row_kernel.h"
 
 #include <immintrin.h>
 
