@@ -21,6 +21,10 @@ cmp -s alone.png ranks.png || fail "the ranks' PNG differs from the single proce
 "$bin/quorrals-render" --size 257x3001 -o alone.bmp
 "${mpi[@]}" "$bin/quorrals-render-mpi" --size 257x3001 --threads 2 -o ranks.bmp || fail "the BMP run failed"
 cmp -s alone.bmp ranks.bmp || fail "the ranks' BMP differs from the single process's"
+# Fewer strips than ranks: ranks 2 and 3 have none to send.
+"$bin/quorrals-render" --size 3x2 -o alone-tiny.png
+"${mpi[@]}" "$bin/quorrals-render-mpi" --size 3x2 --threads 2 -o ranks-tiny.png || fail "the tiny PNG run failed"
+cmp -s alone-tiny.png ranks-tiny.png || fail "the ranks' tiny PNG differs from the single process's"
 # Rows longer than a strip: each row's pieces shared out over the ranks.
 for wide in wide.png wide.bmp; do
   "$bin/quorrals-render" --size 300001x3 --detail 50 -o "alone-$wide"
