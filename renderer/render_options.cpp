@@ -243,15 +243,23 @@ bool IsDecimalText(std::string_view text) {
     return at > exponentStart && at == text.size();
 }
 
+std::string SettingsDeepRefusal(const ExplorerSettings& settings);
+
 // Why the deep mode may not make this request's picture, or empty where it may. A probe is the
 // explorer's read-out and a movie's frames are the explorer's pictures, both in doubles; --double
 // asks for that picture too. Constants beyond 2^32 (every point escapes at its first step) and
 // details beyond the deep mode's memory go to the double engine as well. The text says why, where
 // doubles cannot hold the view either.
+// A movie starts on --view in doubles; its frames beyond them follow the end view (DeepMovieFrameRequest).
 std::string DeepModeRefusal(const OptionTexts& texts, const GivenOptions& given, const ExplorerSettings& settings) {
     if (texts.doubleEngine) return "--double: the view lies beyond double precision";
     if (given.probe->count() > 0) return "--probe: the view lies beyond double precision";
     if (given.movie->count() > 0) return "--movie: the view lies beyond double precision";
+    return SettingsDeepRefusal(settings);
+}
+
+// What keeps the deep mode from these settings, where the view is right for it.
+std::string SettingsDeepRefusal(const ExplorerSettings& settings) {
     if (!(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
         return "--constant: beyond double precision each part must lie within 4294967296";
     }
@@ -274,20 +282,21 @@ void SetConstantOfDeepView(const std::string& constantText, DeepView& view) {
 }
 
 // The view of --center and --radius: the double bounds where they serve, else a deep view.
-std::string ReadCentreAndRadius(const OptionTexts& texts, const std::string& deepRefusal, bool squaresOffsets, std::uint32_t width,
+std::string ReadCentreAndRadius(const std::string& centreText, const std::string& radiusText,
+                                const std::string& deepRefusal, bool squaresOffsets, std::uint32_t width,
                                 std::uint32_t height, RenderRequest& request) {
     FloatExp r{};
-    if (!FloatExpFromDecimal(texts.radius, r)) {
-        return "--radius: expected a decimal number above 0, got " + Quoted(texts.radius);
+    if (!FloatExpFromDecimal(radiusText, r)) {
+        return "--radius: expected a decimal number above 0, got " + Quoted(radiusText);
     }
-    if (r.e > 64) return "--radius: " + texts.radius + " is too large";
-    std::vector<std::string_view> parts = Split(texts.centre, ',');
+    if (r.e > 64) return "--radius: " + radiusText + " is too large";
+    std::vector<std::string_view> parts = Split(centreText, ',');
     FixedReal probe{};
     if (parts.size() != 2 || !IsDecimalText(parts[0]) || !IsDecimalText(parts[1])) {
-        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(centreText);
     }
     if (!FixedFromDecimal(parts[0], 2, probe) || !FixedFromDecimal(parts[1], 2, probe)) {
-        return "--center: each part must lie within 2^62 (about 4.6e18), got " + Quoted(texts.centre);
+        return "--center: each part must lie within 2^62 (about 4.6e18), got " + Quoted(centreText);
     }
     ViewBounds bounds;
     const bool valid =
@@ -299,14 +308,20 @@ std::string ReadCentreAndRadius(const OptionTexts& texts, const std::string& dee
     if (!deepRefusal.empty()) return deepRefusal;
     const FloatExp halfStep = FxNormal(r.m / height, r.e);
     if (halfStep.e < (squaresOffsets ? kDeepFinestStepExponent / 2 : kDeepFinestStepExponent)) {
-        return "--radius: " + Quoted(texts.radius) + " is deeper than the deep mode reaches (radius / height " +
+        return "--radius: " + Quoted(radiusText) + " is deeper than the deep mode reaches (radius / height " +
                (squaresOffsets ? "at least about 1e-662 with --julia or a constant)" : "at least about 1e-1324)");
     }
     request.deep = true;
     if (!DeepViewOfCentre(parts[0], parts[1], r, width, height, squaresOffsets, request.deepView)) {
-        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(texts.centre);
+        return "--center: expected RE,IM as two decimal numbers, got " + Quoted(centreText);
     }
     return "";
+}
+
+// The first step squares the offsets of pixels beside its critical point (0 for a Julia set,
+// -1/2 for the Mandelbrot set shifted by a constant): the reference keeps twice the bits.
+bool SquaresOffsets(const ExplorerSettings& settings) {
+    return !settings.usePoint || settings.constantReal != 0.0 || settings.constantImag != 0.0;
 }
 
 // --center and --radius, or a --view too fine for doubles: the deep mode takes over where it may.
@@ -324,9 +339,12 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
     const std::uint32_t width = request.width * request.samples;
     const std::uint32_t height = request.height * request.samples;
     const std::string deepRefusal = DeepModeRefusal(texts, given, settings);
-    // The first step squares the offsets of pixels beside its critical point (0 for a Julia set,
-    // -1/2 for the Mandelbrot set shifted by a constant): the reference keeps twice the bits.
-    const bool squaresOffsets = texts.julia || settings.constantReal != 0.0 || settings.constantImag != 0.0;
+    request.deepRefusal = texts.doubleEngine ? "--double: the view lies beyond double precision"
+                                             : SettingsDeepRefusal(settings);
+    if (given.constant->count() > 0) request.constantText = texts.constant;
+    // A movie's --center and --radius are its end view (ReadMovie).
+    if (given.movie->count() > 0) return "";
+    const bool squaresOffsets = SquaresOffsets(settings);
     if (!centre && !radius) {
         if (deepRefusal.empty() && !DoubleResolves(settings.bounds, width, height)) {
             request.deep = true;
@@ -335,10 +353,45 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
     } else {
         if (centre != radius) return "--center and --radius go together";
         if (given.view->count() > 0) return "--view cannot be used with --center and --radius";
-        std::string problem = ReadCentreAndRadius(texts, deepRefusal, squaresOffsets, width, height, request);
+        std::string problem =
+            ReadCentreAndRadius(texts.centre, texts.radius, deepRefusal, squaresOffsets, width, height, request);
         if (!problem.empty()) return problem;
     }
     if (request.deep && given.constant->count() > 0) SetConstantOfDeepView(texts.constant, request.deepView);
+    return "";
+}
+
+// The view a movie ends on: --to in doubles, or --center and --radius, which are the same bounds
+// where doubles resolve them and a deep end view beyond them.
+std::string ReadMovieEnd(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
+    const bool centre = given.centre->count() > 0;
+    const bool radius = given.radius->count() > 0;
+    if (given.to->count() > 0 && (centre || radius)) return "--to cannot be used with --center and --radius";
+    if (centre || radius) {
+        if (centre != radius) return "--center and --radius go together";
+        RenderRequest end = request;
+        std::string problem = ReadCentreAndRadius(texts.centre, texts.radius, request.deepRefusal,
+                                                  SquaresOffsets(request.settings), request.width * request.samples,
+                                                  request.height * request.samples, end);
+        if (!problem.empty()) return problem;
+        if (!end.deep) {
+            request.movieEnd = end.settings.bounds;
+            return "";
+        }
+        const std::vector<std::string_view> parts = Split(texts.centre, ',');
+        request.deepMovie = true;
+        request.movieEndView = {std::string(parts[0]), std::string(parts[1]), texts.radius};
+        request.movieFractionBits = DeepPrecisionBits(end.deepView);
+        return "";
+    }
+    double v[4];
+    if (given.to->count() == 0) {
+        return "--movie needs --to X1,X2,Y1,Y2 or --center RE,IM with --radius R, the view the movie ends on";
+    }
+    if (!ReadReals(texts.to, 4, v)) return "--to: expected X1,X2,Y1,Y2 as four finite numbers, got " + Quoted(texts.to);
+    if (!(v[0] < v[1])) return "--to: X1 must be below X2";
+    if (!(v[2] < v[3])) return "--to: Y1 must be below Y2";
+    request.movieEnd = {v[0], v[1], v[2], v[3]};
     return "";
 }
 
@@ -349,15 +402,11 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
     request.startOver = texts.startOver;
     request.dropFrames = texts.dropFrames;
     if (texts.movie.empty()) return "--movie: expected a folder name";
-    double v[4];
-    if (given.to->count() == 0) return "--movie needs --to X1,X2,Y1,Y2, the view the movie ends on";
-    if (!ReadReals(texts.to, 4, v)) return "--to: expected X1,X2,Y1,Y2 as four finite numbers, got " + Quoted(texts.to);
-    if (!(v[0] < v[1])) return "--to: X1 must be below X2";
-    if (!(v[2] < v[3])) return "--to: Y1 must be below Y2";
-    request.movieEnd = {v[0], v[1], v[2], v[3]};
+    std::string problem = ReadMovieEnd(texts, given, request);
+    if (!problem.empty()) return problem;
     std::uint64_t frames = 0;
     if (given.frames->count() == 0) return "--movie needs --frames N, the number of frames";
-    std::string problem = ReadWholeNumber("--frames", texts.frames, 2, kMaxFrames, frames);
+    problem = ReadWholeNumber("--frames", texts.frames, 2, kMaxFrames, frames);
     if (!problem.empty()) return problem;
     request.frames = static_cast<std::uint32_t>(frames);
     if (given.fps->count() > 0) {
@@ -383,9 +432,13 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
         request.ease = ease;
     }
     request.format = PictureFormat::Png;
+    if (request.deepMovie) {
+        problem = DeepZoomProblem(DeepZoomMovieOf(request));
+        return problem.empty() ? "" : "--radius: " + problem;
+    }
     const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames, request.ease};
     problem = ZoomMovieProblem(movie);
-    return problem.empty() ? "" : "--to: " + problem;
+    return problem.empty() ? "" : (given.to->count() > 0 ? "--to: " : "--radius: ") + problem;
 }
 
 // What is asked for: a picture file, a probe or a movie, one of them.
@@ -509,6 +562,33 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     return parsed;
 }
 
+DeepZoomMovie DeepZoomMovieOf(const RenderRequest& request) {
+    DeepZoomMovie movie;
+    movie.start = request.settings.bounds;
+    movie.endRe = request.movieEndView.re;
+    movie.endIm = request.movieEndView.im;
+    movie.endRadius = request.movieEndView.radius;
+    movie.frames = request.frames;
+    movie.height = request.height * request.samples;
+    movie.fractionBits = request.movieFractionBits;
+    movie.ease = request.ease;
+    return movie;
+}
+
+std::string DeepMovieFrameRequest(const RenderRequest& movie, std::uint32_t n, RenderRequest& frame) {
+    const CentreAndRadius view = DeepZoomFrame(DeepZoomMovieOf(movie), n);
+    frame = movie;
+    frame.action = RenderAction::Render;
+    frame.deep = false;
+    std::string problem = ReadCentreAndRadius(view.re + "," + view.im, view.radius, movie.deepRefusal,
+                                              SquaresOffsets(movie.settings), movie.width * movie.samples,
+                                              movie.height * movie.samples, frame);
+    if (problem.empty() && frame.deep && !movie.constantText.empty()) {
+        SetConstantOfDeepView(movie.constantText, frame.deepView);
+    }
+    return problem;
+}
+
 std::string UsageText() {
     return "Usage:\n"
            "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture\n"
@@ -529,6 +609,11 @@ std::string UsageText() {
            "                                                   of the frames at each end (0.1, say);\n"
            "                                                   --drop-frames removes the frames once the video is\n"
            "                                                   made; a finished movie is not made again\n"
+           "  quorrals-render [options] --movie FOLDER --center RE,IM --radius R --frames N ...\n"
+           "                                                   a zoom from --view to the view of --center and\n"
+           "                                                   --radius, at any depth the deep mode reaches; each\n"
+           "                                                   frame is the still of its own centre and radius,\n"
+           "                                                   which --verbose prints\n"
            "Options:\n"
            "  --view X1,X2,Y1,Y2   region of the plane (default -2,1,-1,1)\n"
            "  --center RE,IM       centre of the view as decimal numbers of any length, with --radius\n"
@@ -553,5 +638,5 @@ std::string UsageText() {
            "orbit at the centre, at -log2(pixel) + 64 bits (twice that with --julia or a constant), with the\n"
            "constant read to that precision from its decimal text. The double engine makes them instead with\n"
            "--double, beyond " + std::to_string(kDeepMaxDetail) + " iterations and for constants beyond 2^32; probes and\n"
-           "movie frames are always the explorer's. --kernel also picks the deep pixel loop.\n";
+           "the frames of movies to --to are always the explorer's. --kernel also picks the deep pixel loop.\n";
 }

@@ -7,6 +7,7 @@
 #include "engine/deep/deep_view.h"
 #include "engine/settings.h"
 #include "picture/picture_file.h"
+#include "renderer/movie/deep_zoom_frames.h"
 
 enum class RenderAction { Render, Probe, Movie, Help };
 
@@ -43,6 +44,15 @@ struct RenderRequest {
     double ease = 0.0;
     // --drop-frames: the frames are removed once the video holding them is made and checked.
     bool dropFrames = false;
+    // A movie that ends on --center and --radius beyond double precision: its frames are views of
+    // centre and radius (DeepZoomFrame), each made as the still of that view.
+    bool deepMovie = false;
+    CentreAndRadius movieEndView;
+    int movieFractionBits = 0;
+    // What keeps the frames of a deep movie from the deep mode (--double, a constant or detail it
+    // does not take), or empty; and the constant as given, which deep frames read to their precision.
+    std::string deepRefusal;
+    std::string constantText;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of
     // deepView (the picture of the samples: samples times as wide and as high) is computed by
     // perturbation of a reference orbit instead of the double engine.
@@ -66,6 +76,13 @@ struct ParsedCommandLine {
 // Numbers are read strictly: the whole argument must be one, as the configuration window would
 // read it (with "d" exponents too), and finite.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The request for frame n of a deep movie: the movie's request with the frame's view, as
+// --center and --radius of that view would give it; the problem, or empty.
+std::string DeepMovieFrameRequest(const RenderRequest& movie, std::uint32_t n, RenderRequest& frame);
+
+// The frames of the request's deep movie.
+DeepZoomMovie DeepZoomMovieOf(const RenderRequest& request);
 
 // The text that -h and --help print.
 std::string UsageText();

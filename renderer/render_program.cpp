@@ -13,20 +13,21 @@
 
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/parallel/row_pool.h"
-#include "platform/command_line.h"
-#include "renderer/deep_render.h"
-#include "platform/folder_lock.h"
-#include "renderer/movie/movie_folder.h"
-#include "picture/png_check.h"
-#include "renderer/movie/movie_run.h"
 #include "picture/picture_rows.h"
 #include "picture/picture_stream.h"
-#include "renderer/probe_report.h"
-#include "renderer/progress_bar.h"
-#include "renderer/render_options.h"
+#include "picture/png_check.h"
+#include "platform/command_line.h"
+#include "platform/folder_lock.h"
 #include "platform/replacing_file.h"
 #include "platform/terminal.h"
 #include "platform/video_encoder.h"
+#include "renderer/deep_render.h"
+#include "renderer/movie/movie_folder.h"
+#include "renderer/movie/movie_run.h"
+#include "renderer/movie/zoom_movie.h"
+#include "renderer/probe_report.h"
+#include "renderer/progress_bar.h"
+#include "renderer/render_options.h"
 
 namespace {
 
@@ -109,8 +110,32 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 
 MovieRecord MovieRecordOf(const RenderRequest& request) {
     const ExplorerSettings& s = request.settings;
-    return {s.bounds,        request.movieEnd, request.frames, request.width,  request.height,     request.samples,
-            s.detail,        s.constantReal,   s.constantImag, !s.usePoint,    request.ease};
+    MovieRecord record{s.bounds,        request.movieEnd, request.frames, request.width,  request.height,
+                       request.samples, s.detail,         s.constantReal, s.constantImag, !s.usePoint,
+                       request.ease,    "",               ""};
+    if (request.deepMovie) {
+        record.endCentre = request.movieEndView.re + "," + request.movieEndView.im;
+        record.endRadius = request.movieEndView.radius;
+    }
+    return record;
+}
+
+// Frame n of a movie that ends beyond double precision: the still of the frame's centre and radius,
+// in doubles where they resolve it, else from a reference orbit of its own.
+std::string RenderDeepMovieFrame(const RenderRequest& movie, std::uint32_t n, const std::string& path,
+                                 const RenderDistribution& distribution, RowPool& pool) {
+    RenderRequest frame;
+    std::string problem = DeepMovieFrameRequest(movie, n, frame);
+    if (!problem.empty()) return problem;
+    const std::unique_ptr<DeepPlan> plan = frame.deep ? PrepareDeepRender(frame, problem) : nullptr;
+    if (frame.deep && !plan) return problem;
+    if (movie.verbose) {
+        const CentreAndRadius view = DeepZoomFrame(DeepZoomMovieOf(movie), n);
+        std::fprintf(stderr, "quorrals-render: %s: --center %s,%s --radius %s\n", MovieFrameName(n).c_str(),
+                     view.re.c_str(), view.im.c_str(), view.radius.c_str());
+    }
+    const PictureRows rows(frame.settings, frame.width, frame.height, frame.samples, plan.get());
+    return distribution.WriteOwnPicture(frame, rows, path, pool, [](std::uint32_t) {});
 }
 
 // What the closing line says of the video.
@@ -151,15 +176,16 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     }
     const std::uint32_t strips = StripCount({request.format, request.width, request.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
-    MovieRequest movie{{request.settings.bounds, request.movieEnd, request.frames, request.ease}, request.movieFolder,
-                       request.framesPerSecond, nullptr};
+    const ZoomMovie zoom{request.settings.bounds, request.movieEnd, request.frames, request.ease};
+    MovieRequest movie{request.frames, request.movieFolder, request.framesPerSecond, nullptr};
     movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.width, request.height); };
     MovieOutcome outcome;
     {
         TerminalProgress progress(request.frames, distribution.IsLeader());
-        const FrameRenderer render = [&](std::uint32_t, const ViewBounds& bounds, const std::string& path) {
+        const FrameRenderer render = [&](std::uint32_t n, const std::string& path) {
+            if (request.deepMovie) return RenderDeepMovieFrame(request, n, path, distribution, pool);
             ExplorerSettings settings = request.settings;
-            settings.bounds = bounds;
+            settings.bounds = ZoomMovieFrame(zoom, n);
             const PictureRows rows(settings, request.width, request.height, request.samples, nullptr);
             return distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
         };

@@ -11,6 +11,8 @@ struct Line {
     std::string value;
     // What a record made before the line existed means by its absence.
     const char* absent = "nothing";
+    // Lines added later are written only where they say more than their absence.
+    bool always = true;
 };
 
 std::string Real(double v) {
@@ -24,7 +26,9 @@ std::string Bounds(const ViewBounds& b) { return Real(b.x1) + "," + Real(b.x2) +
 std::vector<Line> LinesOf(const MovieRecord& r) {
     return {
         {"view", "--view", Bounds(r.start)},
-        {"to", "--to", Bounds(r.end)},
+        {"to", "--to", r.endCentre.empty() ? Bounds(r.end) : "none"},
+        {"center", "--center", r.endCentre.empty() ? "none" : r.endCentre, "none", false},
+        {"radius", "--radius", r.endRadius.empty() ? "none" : r.endRadius, "none", false},
         {"frames", "--frames", std::to_string(r.frames)},
         {"size", "--size", std::to_string(r.width) + "x" + std::to_string(r.height)},
         {"samples", "--samples", std::to_string(r.samples)},
@@ -41,7 +45,9 @@ constexpr const char* kFirstLine = "quorrals-render movie";
 
 std::string MovieRecordText(const MovieRecord& record) {
     std::string text = std::string(kFirstLine) + "\n";
-    for (const Line& line : LinesOf(record)) text += std::string(line.name) + " " + line.value + "\n";
+    for (const Line& line : LinesOf(record)) {
+        if (line.always || line.value != line.absent) text += std::string(line.name) + " " + line.value + "\n";
+    }
     return text;
 }
 

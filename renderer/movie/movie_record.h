@@ -23,6 +23,10 @@ struct MovieRecord {
     double constantImag;
     bool julia;
     double ease = 0.0;
+    // The end view as --center and --radius gave it, where it lies beyond double precision (end
+    // is then unused); empty for an end view in doubles.
+    std::string endCentre{};
+    std::string endRadius{};
 };
 
 // One "name value" line each, numbers to the last bit.

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "renderer/movie/zoom_movie.h"
+
 namespace fs = std::filesystem;
 
 MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, const FrameRenderer& render,
@@ -18,7 +20,7 @@ MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, c
         return outcome;
     }
     std::vector<std::string> paths;
-    for (std::uint32_t n = 0; n < request.movie.frames; ++n) {
+    for (std::uint32_t n = 0; n < request.frames; ++n) {
         const fs::path path = folder / MovieFrameName(n);
         paths.push_back(path.string());
         if (!owns(n)) continue;
@@ -30,7 +32,7 @@ MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, c
             if (!damage.empty()) {
                 outcome.notes.push_back(MovieFrameName(n) + " from an earlier run is made again: " + damage);
             }
-            outcome.problem = render(n, ZoomMovieFrame(request.movie, n), path.string());
+            outcome.problem = render(n, path.string());
             if (!outcome.problem.empty()) return outcome;
             ++outcome.rendered;
         }

@@ -9,21 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "renderer/movie/zoom_movie.h"
 
 // Why the frame file at this path cannot be used, or empty.
 using FrameCheck = std::function<std::string(const std::string& path)>;
 
 struct MovieRequest {
-    ZoomMovie movie;
+    std::uint32_t frames = 0;
     std::string folder;
     double framesPerSecond = 30.0;
     // Frames found on disk are taken as they are when none is given.
     FrameCheck checkFrame = nullptr;
 };
 
-// Writes frame n of the given bounds as a complete PNG file at path; returns the problem or "".
-using FrameRenderer = std::function<std::string(std::uint32_t n, const ViewBounds& bounds, const std::string& path)>;
+// Writes frame n as a complete PNG file at path; returns the problem or "".
+using FrameRenderer = std::function<std::string(std::uint32_t n, const std::string& path)>;
 // Encodes the frame files, in order, at the rate into the video file; returns the problem or "".
 using VideoEncodeFunction =
     std::function<std::string(const std::vector<std::string>& framePaths, double framesPerSecond, const std::string& output)>;

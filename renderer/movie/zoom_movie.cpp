@@ -62,21 +62,14 @@ bool SteadyZoomHolds(const ZoomMovie& movie) {
     return std::isfinite(p.px) && std::isfinite(p.py) && std::fabs(p.px) <= 64.0 * size && std::fabs(p.py) <= 64.0 * size;
 }
 
-// Frame n of a movie between views of (nearly) the same width: each bound moves on a straight
-// line, s (1 - t) + e t with t = n / (frames - 1), so the first frame is the start and the last
-// the end view exactly.
-// The steps of scale an eased movie is measured in: 4096 a frame, fewer where the movie's frames
-// would count more than 2^32 - 1 of them.
-std::uint32_t EaseSteps(std::uint32_t frames) {
-    const std::uint64_t perFrame = std::min<std::uint64_t>(4096, 0xFFFFFFFFull / (frames - 1));
-    return static_cast<std::uint32_t>(perFrame * (frames - 1));
-}
-
 double ProgressOf(const ZoomMovie& movie, std::uint32_t n) {
     const double t = static_cast<double>(n) / static_cast<double>(movie.frames - 1);
     return movie.ease > 0.0 ? EasedProgress(t, movie.ease) : t;
 }
 
+// Frame n of a movie between views of (nearly) the same width: each bound moves on a straight
+// line, s (1 - t) + e t with t = n / (frames - 1), so the first frame is the start and the last
+// the end view exactly.
 ViewBounds GlideFrame(const ZoomMovie& movie, std::uint32_t n) {
     const ViewBounds& s = movie.start;
     const ViewBounds e = EndViewOf(movie);
@@ -153,6 +146,11 @@ double EasedProgress(double t, double ease) {
     if (t <= ease) return v * t * t / (2.0 * ease);
     if (t >= 1.0 - ease) return 1.0 - v * (1.0 - t) * (1.0 - t) / (2.0 * ease);
     return v * (t - ease / 2.0);
+}
+
+std::uint32_t EaseSteps(std::uint32_t frames) {
+    const std::uint64_t perFrame = std::min<std::uint64_t>(4096, 0xFFFFFFFFull / (frames - 1));
+    return static_cast<std::uint32_t>(perFrame * (frames - 1));
 }
 
 std::string MovieFrameName(std::uint32_t n) {

@@ -42,6 +42,10 @@ double EasedProgress(double t, double ease);
 // whole number, again by multiplications alone; and the glide's t becomes f.
 ViewBounds ZoomMovieFrame(const ZoomMovie& movie, std::uint32_t n);
 
+// The steps of scale an eased movie is measured in: 4096 a frame, fewer where the movie's frames
+// would count more than 2^32 - 1 of them; frames >= 2.
+std::uint32_t EaseSteps(std::uint32_t frames);
+
 // base^n by binary powering, the factors multiplied in a fixed order.
 double PowerOf(double base, std::uint32_t n);
 

@@ -237,11 +237,10 @@ TEST(ZoomMovieRun, RendersOnlyTheFramesNotOnDiskAndStopsAtTheFirstProblem) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("quorrals-movie-run-test-" + std::to_string(getpid()));
     fs::remove_all(folder);
-    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 25.0};
+    MovieRequest request{5, folder.string(), 25.0};
     std::vector<std::uint32_t> rendered;
     bool diskFull = true;
-    const FrameRenderer render = [&](std::uint32_t n, const ViewBounds& bounds, const std::string& file) {
-        EXPECT_EQ(bounds.x1, ZoomMovieFrame(request.movie, n).x1);
+    const FrameRenderer render = [&](std::uint32_t n, const std::string& file) {
         if (n == 3 && diskFull) return std::string("disk full");
         rendered.push_back(n);
         std::ofstream(file) << n;
@@ -280,12 +279,12 @@ TEST(ZoomMovieRun, AProcessMakesOnlyItsOwnFramesAndEncodesThemAll) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("quorrals-movie-share-test-" + std::to_string(getpid()));
     fs::remove_all(folder);
-    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 5}, folder.string(), 30.0};
+    MovieRequest request{5, folder.string(), 30.0};
     std::vector<std::uint32_t> rendered;
     std::size_t encodedFrames = 0;
     const MovieOutcome outcome = RunZoomMovie(
         request, [](std::uint32_t n) { return n % 2 == 1; },
-        [&](std::uint32_t n, const ViewBounds&, const std::string&) {
+        [&](std::uint32_t n, const std::string&) {
             rendered.push_back(n);
             return std::string();
         },
@@ -304,10 +303,10 @@ TEST(ZoomMovieRun, AFileInTheWayOfTheFolderIsAProblem) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("quorrals-movie-in-the-way-" + std::to_string(getpid()));
     std::ofstream(file) << "x";
-    MovieRequest request{{{-2.0, 1.0, -1.0, 1.0}, {-1.0, -0.5, 0.0, 0.5}, 2}, file.string(), 25.0};
+    MovieRequest request{2, file.string(), 25.0};
     const MovieOutcome outcome = RunZoomMovie(
         request, [](std::uint32_t) { return true; },
-        [](std::uint32_t, const ViewBounds&, const std::string&) { return std::string(); },
+        [](std::uint32_t, const std::string&) { return std::string(); },
         [](std::uint32_t) {}, nullptr);
     EXPECT_NE(outcome.problem.find("cannot make the folder"), std::string::npos) << outcome.problem;
     fs::remove(file);
