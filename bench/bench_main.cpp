@@ -24,14 +24,14 @@
 #include "engine/escape.h"
 #include "engine/image/image.h"
 #include "engine/cpu_features.h"
-#include "engine/kernels/kernel_dispatch.h"
+#include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 #include "engine/parallel/row_pool.h"
 
 namespace {
 
 // The escape kernel alone over every row of the view; the results stay in one row buffer.
-void KernelOverView(benchmark::State& state, const EscapeKernel* kernel, const BenchView* view) {
+void KernelOverView(benchmark::State& state, const InstructionSet* set, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
     const EscapeParams params = PictureEscapeParams(settings);
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
@@ -40,7 +40,7 @@ void KernelOverView(benchmark::State& state, const EscapeKernel* kernel, const B
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (std::uint32_t j = 0; j < settings.height; ++j) {
-            kernel->run(params, mapping, mapping.Y(j), 0, settings.width, row.data());
+            set->run(params, mapping, mapping.Y(j), 0, settings.width, row.data());
             for (const EscapeResult& r : row) sum += r.count;
         }
         benchmark::DoNotOptimize(sum);
@@ -75,7 +75,7 @@ std::uint64_t IterationsOfPicture(const ExplorerSettings& settings) {
     std::vector<EscapeResult> row(settings.width);
     std::uint64_t sum = 0;
     for (std::uint32_t j = 0; j < settings.height; ++j) {
-        ActiveEscapeKernel().run(params, mapping, mapping.Y(j), 0, settings.width, row.data());
+        ActiveInstructionSet().run(params, mapping, mapping.Y(j), 0, settings.width, row.data());
         for (const EscapeResult& r : row) sum += r.count;
     }
     return sum;
@@ -102,13 +102,13 @@ void RendererPicture(benchmark::State& state, unsigned threads, const BenchView*
 
 void RegisterKernelBenchmarks() {
     for (const BenchView& view : BenchViews()) {
-        for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
-            if (!kernel.supported()) {
-                std::fprintf(stderr, "kernel %s: not run, this processor lacks what it needs\n", kernel.name);
+        for (const InstructionSet& set : BuiltInstructionSets()) {
+            if (!set.supported()) {
+                std::fprintf(stderr, "kernel %s: not run, this processor lacks what it needs\n", set.name);
                 continue;
             }
-            std::string name = std::string("Kernel/") + view.name + "/" + kernel.name;
-            benchmark::RegisterBenchmark(name.c_str(), KernelOverView, &kernel, &view)->Unit(benchmark::kMillisecond);
+            std::string name = std::string("Kernel/") + view.name + "/" + set.name;
+            benchmark::RegisterBenchmark(name.c_str(), KernelOverView, &set, &view)->Unit(benchmark::kMillisecond);
         }
 #if defined(QUORRALS_PEER_LOOP)
         if (CpuSupportsAvx2()) {

@@ -12,8 +12,7 @@
 #include "bench/bench_views.h"
 #include "engine/escape.h"
 #include "engine/image/image.h"
-#include "engine/kernels/colour_dispatch.h"
-#include "engine/kernels/kernel_dispatch.h"
+#include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 
 namespace {
@@ -26,19 +25,19 @@ std::vector<EscapeResult> ResultsOfView(const ExplorerSettings& settings) {
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> results(std::size_t{settings.width} * settings.height);
     for (std::uint32_t j = 0; j < settings.height; ++j)
-        ActiveEscapeKernel().run(params, mapping, mapping.Y(j), 0, settings.width,
-                                 results.data() + std::size_t{j} * settings.width);
+        ActiveInstructionSet().run(params, mapping, mapping.Y(j), 0, settings.width,
+                                   results.data() + std::size_t{j} * settings.width);
     return results;
 }
 
-void ColourOverView(benchmark::State& state, const ColourKernel* kernel, const BenchView* view) {
+void ColourOverView(benchmark::State& state, const InstructionSet* set, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
     const std::vector<EscapeResult> results = ResultsOfView(settings);
     std::vector<std::uint32_t> words(results.size());
     for (auto _ : state) {
         for (std::size_t first = 0; first < results.size(); first += kRun) {
             std::uint32_t count = static_cast<std::uint32_t>(results.size() - first < kRun ? results.size() - first : kRun);
-            kernel->run(settings.engine, settings.detail, results.data() + first, count, words.data() + first);
+            set->colourRun(settings.engine, settings.detail, results.data() + first, count, words.data() + first);
         }
         benchmark::DoNotOptimize(words.data());
         benchmark::ClobberMemory();
@@ -47,17 +46,17 @@ void ColourOverView(benchmark::State& state, const ColourKernel* kernel, const B
         benchmark::Counter(static_cast<double>(results.size() * state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void PictureOfView(benchmark::State& state, const EscapeKernel* kernel, const BenchView* view) {
+void PictureOfView(benchmark::State& state, const InstructionSet* set, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
     std::vector<std::uint32_t> words(std::size_t{settings.width} * settings.height);
     const ImageBuffer buffer{words.data(), settings.width, settings.height};
-    const EscapeKernel& before = ActiveEscapeKernel();
-    ChooseEscapeKernel(kernel->name);
+    const InstructionSet& before = ActiveInstructionSet();
+    ChooseInstructionSet(set->name);
     for (auto _ : state) {
         ComputeImage(settings, buffer);
         benchmark::ClobberMemory();
     }
-    ChooseEscapeKernel(before.name);
+    ChooseInstructionSet(before.name);
     state.counters[kPixelsCounter] =
         benchmark::Counter(static_cast<double>(words.size() * state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -66,17 +65,17 @@ void PictureOfView(benchmark::State& state, const EscapeKernel* kernel, const Be
 
 void RegisterColourBenchmarks() {
     for (const BenchView& view : BenchViews()) {
-        for (const ColourKernel& kernel : BuiltColourKernels()) {
-            if (!kernel.supported()) continue;
-            std::string name = std::string("ColourRun/") + view.name + "/" + kernel.name;
-            benchmark::RegisterBenchmark(name.c_str(), ColourOverView, &kernel, &view)->Unit(benchmark::kMillisecond);
+        for (const InstructionSet& set : BuiltInstructionSets()) {
+            if (!set.supported()) continue;
+            std::string name = std::string("ColourRun/") + view.name + "/" + set.name;
+            benchmark::RegisterBenchmark(name.c_str(), ColourOverView, &set, &view)->Unit(benchmark::kMillisecond);
         }
     }
     for (const BenchView& view : BenchViews()) {
-        for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
-            if (!kernel.supported()) continue;
-            std::string name = std::string("Picture/") + view.name + "/" + kernel.name;
-            benchmark::RegisterBenchmark(name.c_str(), PictureOfView, &kernel, &view)->Unit(benchmark::kMillisecond);
+        for (const InstructionSet& set : BuiltInstructionSets()) {
+            if (!set.supported()) continue;
+            std::string name = std::string("Picture/") + view.name + "/" + set.name;
+            benchmark::RegisterBenchmark(name.c_str(), PictureOfView, &set, &view)->Unit(benchmark::kMillisecond);
         }
     }
 }

@@ -23,6 +23,9 @@ double FirstLog(double x);
 // Constant-initialised, so it is right even for a call made while other sources are initialised.
 std::atomic<LogFunction> chosenLog{FirstLog};
 
+// Asks the processor itself rather than the table of instruction sets: the logarithm sits in
+// quorrals_numbers, below the table's quorrals_kernels, and ColourForEscape calls it whichever set
+// colours.
 LogFunction BestLog() {
 #if defined(QUORRALS_X86_LOG)
     if (CpuSupportsAvx2()) return NaturalLogAvx2;

@@ -1,17 +1,29 @@
 #include "engine/deep/deep_image.h"
 
-#include <string_view>
-
-#include "engine/deep/deep_row_kernel.h"
 #include "engine/deep/deep_pixel.h"
-#include "engine/kernels/colour_dispatch.h"
-#include "engine/cpu_features.h"
-#include "engine/kernels/kernel_dispatch.h"
+#include "engine/deep/deep_row_kernel.h"
+#include "engine/kernels/instruction_sets.h"
 
 namespace {
 
 // Pixels handed to the row loop at a time: the results live on the stack.
 constexpr std::uint32_t kPixelsPerRun = 1024;
+
+// The deep row loops as a column of the table of instruction sets, kept in this layer: they call
+// the deep walk, which lives in quorrals_deep, above the table's quorrals_kernels (and the
+// explorer links the kernels without the deep layer). A set without a loop here (SSE2) takes the
+// scalar one.
+struct DeepRowOfSet {
+    InstructionSetId set;
+    DeepRowFunction run;
+};
+
+constexpr DeepRowOfSet kDeepRows[] = {
+    {InstructionSetId::Scalar, DeepRowScalar},
+#if defined(QUORRALS_DEEP_AVX2)
+    {InstructionSetId::Avx2, DeepRowAvx2},
+#endif
+};
 
 }  // namespace
 
@@ -30,18 +42,19 @@ DeepLaneOrbits DeepLaneOrbitsOf(const DeepPlan& plan) {
 }
 
 DeepRowKernel ActiveDeepRowKernel() {
-#if defined(QUORRALS_DEEP_AVX2)
-    if (std::string_view(ActiveEscapeKernel().name) == "avx2" && CpuSupportsAvx2()) return {"avx2", DeepRowAvx2};
-#endif
-    return {"scalar", DeepRowScalar};
+    // The active set is one this processor runs.
+    const InstructionSet& set = ActiveInstructionSet();
+    for (const DeepRowOfSet& row : kDeepRows)
+        if (row.set == set.id) return {set.name, row.run};
+    return {"scalar", kDeepRows[0].run};
 }
 
 void ComputeDeepImageRun(const DeepPlan& plan, std::uint32_t row, std::uint32_t first, std::uint32_t count,
                          std::uint32_t* words) {
     const DeepRowFunction run = ActiveDeepRowKernel().run;
     const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
-    // Coloured on the escape kernel's vectors, as the double engine's pixels are.
-    const ColourRunFunction colour = ColourKernelFor(ActiveEscapeKernel().name).run;
+    // Coloured on the active set's vectors, as the double engine's pixels are.
+    const ColourRunFunction colour = ActiveInstructionSet().colourRun;
     EscapeResult results[kPixelsPerRun];
     DeepPixelCounts counts;
     for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {

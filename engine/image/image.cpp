@@ -1,7 +1,6 @@
 #include "engine/image/image.h"
 
-#include "engine/kernels/colour_dispatch.h"
-#include "engine/kernels/kernel_dispatch.h"
+#include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 
 namespace {
@@ -15,11 +14,11 @@ constexpr std::uint32_t kPixelsPerRun = 2048;
 
 void ComputeImageRun(const ImageJob& job, std::uint32_t row, std::uint32_t first, std::uint32_t count,
                      std::uint32_t* words) {
-    const EscapeKernel& kernel = ActiveEscapeKernel();
-    const EscapeRunFunction run = kernel.run;
-    // Each run is coloured on the escape kernel's instruction set: the logarithms cost as much
-    // as the loop on shallow views.
-    const ColourRunFunction colour = ColourKernelFor(kernel.name).run;
+    // Each run is coloured on the escape loop's instruction set: the logarithms cost as much as
+    // the loop on shallow views.
+    const InstructionSet& set = ActiveInstructionSet();
+    const EscapeRunFunction run = set.run;
+    const ColourRunFunction colour = set.colourRun;
     const double y = job.mapping.Y(row);
     EscapeResult results[kPixelsPerRun];
     for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {
@@ -44,4 +43,4 @@ void ComputeImage(const ExplorerSettings& settings, const ImageBuffer& buffer) {
     ComputeImageRows(settings, buffer, 0, buffer.height);
 }
 
-const char* ActiveKernelName() { return ActiveEscapeKernel().name; }
+const char* ActiveKernelName() { return ActiveInstructionSet().name; }

@@ -1,14 +1,12 @@
-// The colouring of escape results on four-wide vectors of doubles with fused multiply-add. Built
-// with AVX2 and FMA enabled for this file alone and called only where CpuSupportsAvx2() holds, so
-// it must not define or emit any function that code built for other processors could end up
-// sharing: everything here stays in an anonymous namespace and no inline function of a shared
-// header is called.
+// The colouring of escape results on four-wide vectors of doubles. Built with AVX2 for this file
+// alone and called only where CpuSupportsAvx2() holds, so it must not define or emit any function
+// that code built for other processors could end up sharing: everything here stays in an
+// anonymous namespace and no inline function of a shared header is called.
 #include "engine/kernels/colour_kernel.h"
-
-#include <immintrin.h>
 
 #include <cstddef>
 
+#include "engine/kernels/avx2_ops.h"
 #include "engine/kernels/colour_lanes.h"
 
 namespace {
@@ -16,45 +14,8 @@ namespace {
 static_assert(offsetof(EscapeResult, im) == offsetof(EscapeResult, re) + sizeof(double),
               "re and im are loaded as one pair");
 
-struct Avx2ColourOps {
-    using Vec = __m256d;
-    using Bits64 = __m256i;
-    static constexpr int kLanes = 4;
-
-    static Vec Set1(double v) { return _mm256_set1_pd(v); }
-    static Vec Load(const double* p) { return _mm256_loadu_pd(p); }
-    static void Store(double* p, Vec v) { _mm256_storeu_pd(p, v); }
-    static Vec Add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
-    static Vec Sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
-    static Vec Mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
-    static Vec Div(Vec a, Vec b) { return _mm256_div_pd(a, b); }
-    // Only where the error bound allows for either way of rounding (FastLn, the palette's whole
-    // cycles) and on whole numbers whose results are exact either way.
-    static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm256_fmadd_pd(a, b, c); }
-    static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm256_fnmadd_pd(a, b, c); }
-    static Vec Min(Vec a, Vec b) { return _mm256_min_pd(a, b); }
-    static Vec Max(Vec a, Vec b) { return _mm256_max_pd(a, b); }
-    static Vec Floor(Vec x) { return _mm256_floor_pd(x); }
-    static constexpr bool kTruncatesInPlace = true;
-    static Vec Trunc(Vec x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-    static Vec Equal(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
-    static Vec And(Vec a, Vec b) { return _mm256_and_pd(a, b); }
-    static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_pd(b, a, mask); }
-    // Ordered comparisons: false where either side is not a number.
-    static Vec AtLeast(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-    static Vec Below(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-    static unsigned MaskBits(Vec m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
-
-    static Bits64 Set64(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
-    static Bits64 AsBits(Vec v) { return _mm256_castpd_si256(v); }
-    static Vec FromBits(Bits64 b) { return _mm256_castsi256_pd(b); }
-    static Bits64 Sub64(Bits64 a, Bits64 b) { return _mm256_sub_epi64(a, b); }
-    static Bits64 Or64(Bits64 a, Bits64 b) { return _mm256_or_si256(a, b); }
-    static Bits64 ShiftRight52(Bits64 a) { return _mm256_srli_epi64(a, 52); }
-    static Bits64 ShiftLeft52(Bits64 a) { return _mm256_slli_epi64(a, 52); }
-
-    static Vec FromInt32(__m128i v) { return _mm256_cvtepi32_pd(v); }
-    static __m128i TruncToInt32(Vec v) { return _mm256_cvttpd_epi32(v); }
+// The AVX2 vocabulary and the colouring's loads and stores.
+struct Avx2ColourOps : Avx2Ops {
     // The start word and the steps of palette entries `index`: two eight-entry permutations of each
     // table and a choice between them on bit 3 of the index, moved to the sign bit. No gather, no
     // memory access that depends on the index.
@@ -91,7 +52,7 @@ struct Avx2ColourOps {
     }
 };
 
-using Avx2Colour = Lanes<Avx2ColourOps>;
+using Avx2Colour = LaneColouring<Avx2ColourOps>;
 
 }  // namespace
 

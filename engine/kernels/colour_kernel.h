@@ -19,19 +19,11 @@ using ColourRunFunction = void (*)(RenderEngine engine, std::uint32_t detail, co
 using SmoothBoundsFunction = void (*)(const EscapeResult* results, std::uint32_t count, double* low,
                                       double* high);
 
-struct ColourKernel {
-    const char* name;  // the escape kernel it goes with: "scalar", "sse2" or "avx2"
-    ColourRunFunction run;
-    SmoothBoundsFunction bounds;  // nullptr for the per-pixel reference
-    bool (*supported)();          // whether this processor and its operating system can run it
-};
-
 // The reference: ColourForEscape per pixel.
 void ColourRunScalar(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                      std::uint32_t* words);
 
 #if defined(__x86_64__) || defined(_M_X64)
-#define QUORRALS_X86_COLOUR_KERNELS 1
 void ColourRunSse2(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                    std::uint32_t* words);
 void SmoothBoundsSse2(const EscapeResult* results, std::uint32_t count, double* low, double* high);

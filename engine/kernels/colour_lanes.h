@@ -1,5 +1,6 @@
 // The colouring of escape results on vectors, shared by the SSE2 and AVX2 colour kernels. Included
-// only by kernel sources, each of which supplies its instruction set as a small Ops class. Every
+// only by kernel sources, each of which supplies its instruction set's vocabulary (sse2_ops.h,
+// avx2_ops.h) with the few loads and stores the colouring adds to it. Every
 // lane ends with the word ColourForEscape gives, bit for bit: either the lanes compute it, or the
 // pixel is handed to ColourForEscape itself.
 //
@@ -120,8 +121,9 @@ __m128i SwapRedBlueLanes(__m128i w) {
                         _mm_and_si128(w, _mm_set1_epi32(0xFF00)));
 }
 
+// The colouring's steps on the vectors of one instruction set.
 template <class Ops>
-struct Lanes {
+struct LaneColouring {
     using Vec = typename Ops::Vec;
     using Bits64 = typename Ops::Bits64;
     static constexpr int kL = Ops::kLanes;
@@ -155,7 +157,7 @@ struct Lanes {
         const Vec four = Ops::Set1(kBailout);
         // Also false for not-a-number.
         inRange = Ops::And(Ops::AtLeast(r2, four), Ops::Below(r2, Ops::Set1(kInfinity)));
-        return Ops::Select(inRange, r2, four);
+        return Ops::Blend(four, r2, inRange);
     }
 
     // The lower end of the interval [low, low + kValueWidth] that holds the reference's smooth
@@ -199,8 +201,7 @@ struct Lanes {
         const Vec cycles = Ops::Floor(Ops::MulAdd(n, Ops::Set1(kOneCycle), Ops::Set1(0.5 * kOneCycle)));
         const __m128i index =
             Ops::TruncToInt32(Ops::NegMulAdd(cycles, Ops::Set1(static_cast<double>(kPaletteCycleLength)), band));
-        // v - 20*band is exact, so it does not matter whether the instruction set rounds the
-        // product first.
+        // v - 20*band is exact.
         return {index, Ops::Mul(Ops::NegMulAdd(band, width, v), factor)};
     }
 

@@ -14,12 +14,6 @@
 using EscapeRunFunction = void (*)(const EscapeParams& params, const ImageMapping& mapping, double y,
                                    std::uint32_t first, std::uint32_t count, EscapeResult* out);
 
-struct EscapeKernel {
-    const char* name;  // "scalar", "sse2" or "avx2"
-    EscapeRunFunction run;
-    bool (*supported)();  // whether this processor and its operating system can run it
-};
-
 // One pixel at a time: the reference loop, with periodic orbits cut short (same results).
 void EscapeRunScalar(const EscapeParams& params, const ImageMapping& mapping, double y,
                      std::uint32_t first, std::uint32_t count, EscapeResult* out);
@@ -29,7 +23,7 @@ void EscapeRunScalar(const EscapeParams& params, const ImageMapping& mapping, do
 // Two-wide vectors: every x86-64 processor has them.
 void EscapeRunSse2(const EscapeParams& params, const ImageMapping& mapping, double y,
                    std::uint32_t first, std::uint32_t count, EscapeResult* out);
-// Four-wide vectors with fused multiply-add; only where CpuSupportsAvx2() holds.
+// Four-wide vectors; only where CpuSupportsAvx2() holds.
 void EscapeRunAvx2(const EscapeParams& params, const ImageMapping& mapping, double y,
                    std::uint32_t first, std::uint32_t count, EscapeResult* out);
 #endif

@@ -5,9 +5,9 @@
 // z come out bit for bit: the point x = (k*dx)/width + x1, c.re = (usePoint ? x : 0.0) +
 // constantReal, then per step newRe = (re*re - sq) + c.re, newIm = (im*re)*2 + c.im and the test
 // !(re*re + sq <= 4), where sq = im*im. A lane carries re*re - sq from one step to the next
-// rather than both products. Ops::TwiceAdd may use a fused multiply-add for t*2 + c.im: doubling
-// is exact (|t| <= 2 while a lane iterates, so it cannot overflow), so it rounds once exactly as
-// the separate add does.
+// rather than both products. No fused multiply-add: where the processor has one, (im*re)*2 + c.im
+// would still round as the reference does (doubling is exact), but the product by 2 runs on the
+// multipliers, leaving the adders, which the other steps keep busier, their share.
 //
 // One step's dependency chain is much longer than the time the processor needs to issue it, so
 // several independent vectors are kept in flight. A run of pixels goes through two phases:
@@ -22,8 +22,10 @@
 //     lane idles while the others run on.
 // A lane that has finished keeps computing whatever it holds; its results are never read again.
 //
-// Everything sits in an anonymous namespace: each kernel source compiles its own copy with its own
-// instruction set, and no function of it may be shared with code built for another.
+// The instructions come from the set's vocabulary (sse2_ops.h, avx2_ops.h) and the few operations
+// each kernel source adds to it (SameBits, SpreadBits and LanesOf of a Spread). Everything sits in
+// an anonymous namespace: each kernel source compiles its own copy with its own instruction set,
+// and no function of it may be shared with code built for another.
 #pragma once
 
 #include <bit>
@@ -112,6 +114,15 @@ constexpr LaneMaskTable<kLanes> MakeLaneMasks() {
     return table;
 }
 
+template <int kLanes>
+constexpr LaneMaskTable<kLanes> kLaneMasks = MakeLaneMasks<kLanes>();
+
+// The mask of the lanes whose bit is set.
+template <class Ops>
+typename Ops::Vec LanesOf(unsigned bits) {
+    return Ops::LoadAligned(kLaneMasks<Ops::kLanes>.masks[bits]);
+}
+
 inline std::uint32_t LowBits(std::uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1u; }
 
 // The position of the lowest set bit of a word that is not 0.
@@ -172,6 +183,7 @@ struct RowConstants {
     Vec sharedCRe;  // juliaCRe in every lane
     Vec constantReal;
     Vec four;
+    Vec two;
     Vec dx;
     Vec width;
     Vec x1;
@@ -191,6 +203,7 @@ RowConstants<Ops> MakeRowConstants(const EscapeParams& params, const ImageMappin
             Ops::Set1(juliaCRe),
             Ops::Set1(params.constantReal),
             Ops::Set1(kBailout),
+            Ops::Set1(2.0),
             Ops::Set1(mapping.dx),
             Ops::Set1(mapping.width),
             Ops::Set1(mapping.x1)};
@@ -199,7 +212,7 @@ RowConstants<Ops> MakeRowConstants(const EscapeParams& params, const ImageMappin
 // The state of kVectors vectors of lanes. kOwnC: each lane carries its own c.re (usePoint set);
 // otherwise all lanes share the constant one.
 template <class Ops, int kVectors, bool kOwnC>
-struct Lanes {
+struct OrbitLanes {
     using Vec = typename Ops::Vec;
     static constexpr int kL = Ops::kLanes;
     static constexpr int kN = kVectors * kL;
@@ -237,13 +250,13 @@ struct Lanes {
     // One step of vector v; returns the lanes now outside the bailout.
     Vec Step(int v, const RowConstants<Ops>& row) {
         Vec newRe = Ops::Add(d[v], kOwnC ? cr[v] : row.sharedCRe);
-        Vec newIm = Ops::TwiceAdd(Ops::Mul(im[v], re[v]), row.cIm);
+        Vec newIm = Ops::Add(Ops::Mul(Ops::Mul(im[v], re[v]), row.two), row.cIm);
         re[v] = newRe;
         im[v] = newIm;
         Vec rr = Ops::Mul(newRe, newRe);
         Vec sq = Ops::Mul(newIm, newIm);
         d[v] = Ops::Sub(rr, sq);
-        return Ops::NotWithin(rr, sq, row.four);
+        return Ops::NotAtMost(Ops::Add(rr, sq), row.four);
     }
 
     // One step of every vector; returns the bits of the lanes outside the bailout now and, with
@@ -257,7 +270,7 @@ struct Lanes {
             Vec ended = Step(v, row);
             if (kRepeats) ended = Ops::Or(ended, Ops::SameBits(re[v], im[v], savedRe + v * kL, savedIm + v * kL));
             if (kMasked) ended = Ops::And(ended, keep[v]);
-            bits |= Ops::Bits(ended) << (v * kL);
+            bits |= Ops::MaskBits(ended) << (v * kL);
         }
         return bits;
     }
@@ -287,7 +300,7 @@ struct Lanes {
 template <class Ops, int kVectors, bool kOwnC>
 QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t first, std::uint32_t count,
                                   std::uint32_t steps, PixelList& list, EscapeResult* out) {
-    using L = Lanes<Ops, kVectors, kOwnC>;
+    using L = OrbitLanes<Ops, kVectors, kOwnC>;
     using Vec = typename Ops::Vec;
     constexpr int kL = L::kL;
     constexpr int kN = L::kN;
@@ -308,7 +321,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
         std::uint32_t outsideAtStart = 0;
         QUORRALS_UNROLL
         for (int v = 0; v < kVectors; ++v) {
-            outsideAtStart |= Ops::Bits(Ops::NotWithin(xx[v], row.sq0, row.four)) << (v * kL);
+            outsideAtStart |= Ops::MaskBits(Ops::NotAtMost(Ops::Add(xx[v], row.sq0), row.four)) << (v * kL);
             Ops::Store(record[0].re + v * kL, lanes.re[v]);
             Ops::Store(record[0].im + v * kL, lanes.im[v]);
         }
@@ -326,7 +339,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
             for (int w = 0; w < kCountWords; ++w) taken[w] += kByteOfEachBit.bytes[(alive >> (8 * w)) & 0xFFu];
             QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
-                outside |= Ops::Bits(lanes.Step(v, row)) << (v * kL);
+                outside |= Ops::MaskBits(lanes.Step(v, row)) << (v * kL);
                 Ops::Store(record[s].re + v * kL, lanes.re[v]);
                 Ops::Store(record[s].im + v * kL, lanes.im[v]);
             }
@@ -379,7 +392,7 @@ QUORRALS_NOINLINE void ShortSteps(const RowConstants<Ops>& row, std::uint32_t fi
 template <class Ops, int kVectors, bool kOwnC, bool kFindCycles>
 QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& list, std::uint32_t stepsDone,
                                  EscapeResult* out) {
-    using L = Lanes<Ops, kVectors, kOwnC>;
+    using L = OrbitLanes<Ops, kVectors, kOwnC>;
     using Vec = typename Ops::Vec;
     constexpr int kL = L::kL;
     constexpr int kN = L::kN;
@@ -444,7 +457,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
     };
     Vec keep[kVectors];
     QUORRALS_UNROLL
-    for (int v = 0; v < kVectors; ++v) keep[v] = Ops::LanesOf((live >> (v * kL)) & L::kVectorBits);
+    for (int v = 0; v < kVectors; ++v) keep[v] = LanesOf<Ops>((live >> (v * kL)) & L::kVectorBits);
 
     for (;;) {
         std::uint32_t finished = 0;
@@ -475,7 +488,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
                 // The new pixel must never match the old one's saved state: one whole vector again.
                 if constexpr (kFindCycles) {
                     double* saved = savedRe + v * kL;
-                    Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), Ops::LanesOf(1u << (n % kL))));
+                    Ops::Store(saved, Ops::Blend(Ops::Load(saved), Ops::Set1(kNotAState), LanesOf<Ops>(1u << (n % kL))));
                 }
                 // The new lane's deadline is the latest of all. Every lane is live while pixels
                 // wait: a constant mask leaves the selects out.
@@ -539,13 +552,13 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
         if (forget != 0) {
             QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
-                const Vec m = Ops::LanesOf((forget >> (v * kL)) & L::kVectorBits);
+                const Vec m = LanesOf<Ops>((forget >> (v * kL)) & L::kVectorBits);
                 Ops::Store(savedRe + v * kL, Ops::Blend(Ops::Load(savedRe + v * kL), Ops::Set1(kNotAState), m));
             }
         }
         if (retired) {
             QUORRALS_UNROLL
-            for (int v = 0; v < kVectors; ++v) keep[v] = Ops::LanesOf((live >> (v * kL)) & L::kVectorBits);
+            for (int v = 0; v < kVectors; ++v) keep[v] = LanesOf<Ops>((live >> (v * kL)) & L::kVectorBits);
         }
         if (live == 0) return;
         if (deadlinesMoved) {
@@ -558,7 +571,7 @@ QUORRALS_NOINLINE void LongSteps(const RowConstants<Ops>& row, const PixelList& 
             due &= live;
             QUORRALS_UNROLL
             for (int v = 0; v < kVectors; ++v) {
-                const Vec m = Ops::LanesOf((due >> (v * kL)) & L::kVectorBits);
+                const Vec m = LanesOf<Ops>((due >> (v * kL)) & L::kVectorBits);
                 Ops::Store(savedRe + v * kL, Ops::Blend(Ops::Load(savedRe + v * kL), lanes.re[v], m));
                 Ops::Store(savedIm + v * kL, Ops::Blend(Ops::Load(savedIm + v * kL), lanes.im[v], m));
             }

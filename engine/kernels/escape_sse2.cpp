@@ -1,31 +1,13 @@
 // The escape loop on two-wide vectors of doubles: SSE2, part of every x86-64 processor.
 #include "engine/kernels/escape_kernel.h"
 
-#include <emmintrin.h>
-
 #include "engine/kernels/escape_lanes.h"
+#include "engine/kernels/sse2_ops.h"
 
 namespace {
 
-constexpr LaneMaskTable<2> kLaneMasks = MakeLaneMasks<2>();
-
-struct Sse2Ops {
-    using Vec = __m128d;
-    static constexpr int kLanes = 2;
-
-    static Vec Zero() { return _mm_setzero_pd(); }
-    static Vec Set1(double v) { return _mm_set1_pd(v); }
-    static Vec Ramp() { return _mm_set_pd(1.0, 0.0); }
-    static Vec Load(const double* p) { return _mm_loadu_pd(p); }
-    static void Store(double* p, Vec v) { _mm_storeu_pd(p, v); }
-    static Vec Add(Vec a, Vec b) { return _mm_add_pd(a, b); }
-    static Vec Sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
-    static Vec Mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
-    static Vec Div(Vec a, Vec b) { return _mm_div_pd(a, b); }
-    // t*2 is exact, so t + t is the same double and the sum rounds once as the reference does.
-    static Vec TwiceAdd(Vec t, Vec c) { return _mm_add_pd(_mm_add_pd(t, t), c); }
-    // !(rr + sq <= 4): "not less or equal" is also true for not-a-number.
-    static Vec NotWithin(Vec rr, Vec sq, Vec four) { return _mm_cmpnle_pd(_mm_add_pd(rr, sq), four); }
+// The SSE2 vocabulary and what the escape loop adds to it.
+struct Sse2EscapeOps : Sse2Ops {
     // Lanes where re and im hold the bits of the saved ones: an integer comparison, so that -0.0
     // and +0.0 differ, as they may in what follows. SSE2 compares 32-bit words, so a lane matches
     // when all four of its words do.
@@ -35,12 +17,6 @@ struct Sse2Ops {
         __m128i words = _mm_and_si128(sameRe, sameIm);
         return _mm_castsi128_pd(_mm_and_si128(words, _mm_shuffle_epi32(words, _MM_SHUFFLE(2, 3, 0, 1))));
     }
-    static Vec And(Vec a, Vec b) { return _mm_and_pd(a, b); }
-    static Vec Or(Vec a, Vec b) { return _mm_or_pd(a, b); }
-    static Vec AndNot(Vec a, Vec b) { return _mm_andnot_pd(a, b); }  // ~a & b
-    static unsigned Bits(Vec m) { return static_cast<unsigned>(_mm_movemask_pd(m)); }
-    static Vec Blend(Vec a, Vec b, Vec m) { return _mm_or_pd(_mm_andnot_pd(m, a), _mm_and_pd(m, b)); }
-    static Vec LanesOf(unsigned bits) { return _mm_load_pd(kLaneMasks.masks[bits]); }
     // A word of lane bits in every 32-bit word, and from it the mask of lanes first, first + 1: a
     // comparison of both words of each lane with a constant rather than a table load, sooner ready
     // for the blends that wait for it.
@@ -62,5 +38,5 @@ constexpr int kSse2Vectors = 3;
 
 void EscapeRunSse2(const EscapeParams& params, const ImageMapping& mapping, double y,
                    std::uint32_t first, std::uint32_t count, EscapeResult* out) {
-    EscapeRunVector<Sse2Ops, kSse2Vectors>(params, mapping, y, first, count, out);
+    EscapeRunVector<Sse2EscapeOps, kSse2Vectors>(params, mapping, y, first, count, out);
 }

@@ -1,25 +1,17 @@
-// The choice of the escape kernel behind ComputeImage: the fastest one this machine runs, made once,
-// unless the environment variable QUORRALS_KERNEL (scalar, sse2 or avx2) or a program asks for one.
+// The choice of instruction set under the names the renderer's options, its --kernel and the
+// benchmarks know it by: an escape kernel is a row of the table of instruction sets, its escape
+// loop the row's run.
 #pragma once
 
 #include <span>
 #include <string_view>
 
-#include "engine/kernels/escape_kernel.h"
+#include "engine/kernels/instruction_sets.h"
 
-// Every kernel this build contains, the scalar reference first, whether or not the processor runs it.
-std::span<const EscapeKernel> BuiltEscapeKernels();
+using EscapeKernel = InstructionSet;
 
-// The kernel of that name if it is built and the processor runs it, else nullptr.
-const EscapeKernel* FindEscapeKernel(std::string_view name);
-
-// The kernel a value of QUORRALS_KERNEL selects: the named one when this machine runs it, else
-// (no value, an unknown name, a kernel the processor lacks) the fastest one it runs.
-const EscapeKernel& KernelForSetting(const char* value);
-
-// The kernel in use. The first call makes the choice; every later call returns the same one until
-// ChooseEscapeKernel changes it.
-const EscapeKernel& ActiveEscapeKernel();
-
-// Makes the named kernel the active one; false (and no change) when FindEscapeKernel has none.
-bool ChooseEscapeKernel(std::string_view name);
+inline std::span<const EscapeKernel> BuiltEscapeKernels() { return BuiltInstructionSets(); }
+inline const EscapeKernel* FindEscapeKernel(std::string_view name) { return FindInstructionSet(name); }
+inline const EscapeKernel& KernelForSetting(const char* value) { return InstructionSetForSetting(value); }
+inline const EscapeKernel& ActiveEscapeKernel() { return ActiveInstructionSet(); }
+inline bool ChooseEscapeKernel(std::string_view name) { return ChooseInstructionSet(name); }

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/escape.h"
-#include "engine/kernels/colour_dispatch.h"
-#include "engine/kernels/escape_kernel.h"
+#include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"
+#include "tests/unit/kernel_test_params.h"
 #include "tests/unit/test_views.h"
 
 namespace {
@@ -51,21 +51,16 @@ std::uint32_t ReferenceWord(RenderEngine engine, std::uint32_t detail, const Esc
     return r.count == detail ? 0u : ColourForEscape(engine, r.count, r.re, r.im);
 }
 
-// Kernels this processor runs; a kernel built but not runnable here is reported as skipped.
-class EachColourKernel : public testing::TestWithParam<const ColourKernel*> {
+// The colouring of each instruction set.
+class EachColourKernel : public EachInstructionSet {
 protected:
-    void SetUp() override {
-        if (!GetParam()->supported())
-            GTEST_SKIP() << "this processor or its system lacks what the " << GetParam()->name << " kernel needs";
-    }
-
     // The kernel's words for the results against the reference, both engines; reports the first
     // few pixels that differ.
     void ExpectReferenceWords(const std::vector<EscapeResult>& results, std::uint32_t detail, const std::string& what) {
-        const ColourKernel& kernel = *GetParam();
+        const InstructionSet& kernel = *GetParam();
         for (RenderEngine engine : {RenderEngine::Gdi, RenderEngine::OpenGL}) {
             std::vector<std::uint32_t> words(results.size() + 1, 0xDEADBEEFu);
-            kernel.run(engine, detail, results.data(), static_cast<std::uint32_t>(results.size()), words.data());
+            kernel.colourRun(engine, detail, results.data(), static_cast<std::uint32_t>(results.size()), words.data());
             int failures = 0;
             for (std::size_t i = 0; i < results.size() && failures < 5; ++i) {
                 const EscapeResult& r = results[i];
@@ -81,12 +76,6 @@ protected:
         }
     }
 };
-
-std::vector<const ColourKernel*> AllColourKernels() {
-    std::vector<const ColourKernel*> kernels;
-    for (const ColourKernel& kernel : BuiltColourKernels()) kernels.push_back(&kernel);
-    return kernels;
-}
 
 TEST_P(EachColourKernel, ColoursEveryPixelOfTheViewsLikeTheReference) {
     for (const TestView& view : kViews) {
@@ -228,8 +217,9 @@ TEST_P(EachColourKernel, ColoursPointsAtAndBeyondTheEdgesOfItsRangeLikeTheRefere
     ExpectReferenceWords(inside, 7, "inside points");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EachColourKernel, testing::ValuesIn(AllColourKernels()),
-                         [](const testing::TestParamInfo<const ColourKernel*>& info) { return std::string(info.param->name); });
+// Named by the parameter's printed name (kernel_test_params.h) rather than a name generator: CTest
+// takes that name in place of the index, and the value a generator's name leaves beside it.
+INSTANTIATE_TEST_SUITE_P(Kernels, EachColourKernel, testing::ValuesIn(AllInstructionSets()));
 
 // Moduli from the bailout up, denser where the smooth value's logarithms are least kind: just above
 // 2, around e (ln m near 1, ln(ln m) near 0) and e^e, and beyond.
@@ -265,10 +255,10 @@ double SmoothValueWithLogs(const EscapeResult& r, int inner, int outer) {
 
 TEST(ColourKernelBounds, HoldTheSmoothValueForAnyLogarithmWithinOneUnit) {
     const std::vector<EscapeResult> samples = BoundsSamples();
-    for (const ColourKernel& kernel : BuiltColourKernels()) {
-        if (kernel.bounds == nullptr || !kernel.supported()) continue;
+    for (const InstructionSet& kernel : BuiltInstructionSets()) {
+        if (kernel.smoothBounds == nullptr || !kernel.supported()) continue;
         std::vector<double> low(samples.size()), high(samples.size());
-        kernel.bounds(samples.data(), static_cast<std::uint32_t>(samples.size()), low.data(), high.data());
+        kernel.smoothBounds(samples.data(), static_cast<std::uint32_t>(samples.size()), low.data(), high.data());
         int failures = 0;
         for (std::size_t i = 0; i < samples.size() && failures < 5; ++i) {
             const EscapeResult& r = samples[i];
@@ -296,20 +286,13 @@ TEST(ColourKernelBounds, LeaveThePointsOutsideTheirRangeToTheReference) {
     const std::vector<EscapeResult> outside = {
         {0, std::nextafter(2.0, 0.0), 0.0}, {0, 0.0, 0.0}, {0, 1e300, 1e300}, {0, kInf, 0.0}, {0, kNaN, 1.0}, {0, 1.0, -kNaN},
     };
-    for (const ColourKernel& kernel : BuiltColourKernels()) {
-        if (kernel.bounds == nullptr || !kernel.supported()) continue;
+    for (const InstructionSet& kernel : BuiltInstructionSets()) {
+        if (kernel.smoothBounds == nullptr || !kernel.supported()) continue;
         std::vector<double> low(outside.size()), high(outside.size());
-        kernel.bounds(outside.data(), static_cast<std::uint32_t>(outside.size()), low.data(), high.data());
+        kernel.smoothBounds(outside.data(), static_cast<std::uint32_t>(outside.size()), low.data(), high.data());
         for (std::size_t i = 0; i < outside.size(); ++i)
             EXPECT_TRUE(std::isnan(low[i]) && std::isnan(high[i])) << kernel.name << ", point " << i;
     }
-}
-
-TEST(ColourKernelChoice, FollowsTheEscapeKernel) {
-    EXPECT_STREQ(ColourKernelFor("scalar").name, "scalar");
-    EXPECT_STREQ(ColourKernelFor("no such kernel").name, "scalar");
-    for (const ColourKernel& kernel : BuiltColourKernels())
-        EXPECT_STREQ(ColourKernelFor(kernel.name).name, kernel.supported() ? kernel.name : "scalar");
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 
 #include "engine/escape.h"
 #include "engine/image/image.h"
-#include "engine/kernels/kernel_dispatch.h"
+#include "engine/deep/deep_row_kernel.h"
+#include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"
+#include "tests/unit/kernel_test_params.h"
 #include "tests/unit/test_views.h"
 
 namespace {
@@ -107,29 +109,8 @@ ExplorerSettings SettingsOf(const TestView& view) {
     return settings;
 }
 
-// A kernel as a test parameter. It prints as its name, which CTest then puts into the names of the
-// tests (Kernels/EachKernel.Test/avx2) in place of the parameter's index.
-struct KernelParam {
-    const EscapeKernel* kernel;
-    const EscapeKernel& operator*() const { return *kernel; }
-    const EscapeKernel* operator->() const { return kernel; }
-    friend void PrintTo(const KernelParam& param, std::ostream* os) { *os << param.kernel->name; }
-};
-
-// Kernels this processor runs; a kernel built but not runnable here is reported as skipped.
-class EachKernel : public testing::TestWithParam<KernelParam> {
-protected:
-    void SetUp() override {
-        if (!GetParam()->supported())
-            GTEST_SKIP() << "this processor or its system lacks what the " << GetParam()->name << " kernel needs";
-    }
-};
-
-std::vector<KernelParam> AllKernels() {
-    std::vector<KernelParam> kernels;
-    for (const EscapeKernel& kernel : BuiltEscapeKernels()) kernels.push_back({&kernel});
-    return kernels;
-}
+// The escape loop of each instruction set.
+class EachKernel : public EachInstructionSet {};
 
 ::testing::AssertionResult SameResult(const EscapeResult& expected, const EscapeResult& actual) {
     if (expected.count == actual.count && std::bit_cast<std::uint64_t>(expected.re) == std::bit_cast<std::uint64_t>(actual.re) &&
@@ -142,7 +123,7 @@ std::vector<KernelParam> AllKernels() {
 
 // Every pixel of the view through the kernel, row by row, against the reference loop; on a Julia
 // view, with or without the search for cycles.
-void ExpectReferenceResults(const EscapeKernel& kernel, const TestView& view, bool findCycles = true) {
+void ExpectReferenceResults(const InstructionSet& kernel, const TestView& view, bool findCycles = true) {
     EscapeParams params = ParamsOf(view);
     params.findCycles = findCycles;
     const ImageMapping mapping(view.bounds, view.width, view.height);
@@ -177,7 +158,7 @@ TEST_P(EachKernel, GivesTheReferenceResultsOfJuliaSetsWithoutTheSearchForCycles)
 // Far beyond what the reference loop can run: a point whose reference z repeats after p steps
 // by detail 5000 has at any detail D the z of 5000 + (D - 5000) mod p, and counts as inside.
 TEST_P(EachKernel, FollowsPeriodicOrbitsToTheLargestDetail) {
-    const EscapeKernel& kernel = *GetParam();
+    const InstructionSet& kernel = *GetParam();
     constexpr std::uint32_t kSettled = 5000;
     constexpr std::uint32_t kMaxPeriod = 64;
     const TestView views[] = {
@@ -214,7 +195,7 @@ TEST_P(EachKernel, FollowsPeriodicOrbitsToTheLargestDetail) {
 
 // Parts of a row start at any column, so that the mapping is done per pixel, not per run.
 TEST_P(EachKernel, GivesTheSameResultsForAnyPartOfARow) {
-    const EscapeKernel& kernel = *GetParam();
+    const InstructionSet& kernel = *GetParam();
     const TestView& view = kViews[0];
     const EscapeParams params = ParamsOf(view);
     const ImageMapping mapping(view.bounds, view.width, view.height);
@@ -249,9 +230,9 @@ std::vector<std::uint32_t> ReferencePicture(const ExplorerSettings& settings) {
 }
 
 TEST_P(EachKernel, ComputeImageDrawsTheReferencePicture) {
-    const EscapeKernel& kernel = *GetParam();
+    const InstructionSet& kernel = *GetParam();
     const std::string previous = ActiveKernelName();
-    ASSERT_TRUE(ChooseEscapeKernel(kernel.name));
+    ASSERT_TRUE(ChooseInstructionSet(kernel.name));
     EXPECT_STREQ(ActiveKernelName(), kernel.name);
     for (const TestView& view : kViews) {
         for (RenderEngine engine : {RenderEngine::OpenGL, RenderEngine::Gdi}) {
@@ -262,29 +243,46 @@ TEST_P(EachKernel, ComputeImageDrawsTheReferencePicture) {
             EXPECT_EQ(words, ReferencePicture(settings)) << kernel.name << ", view \"" << view.name << "\"";
         }
     }
-    ChooseEscapeKernel(previous);
+    ChooseInstructionSet(previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(AllKernels()));
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(AllInstructionSets()));
 
 TEST(KernelChoice, NamesPickKernelsTheProcessorRuns) {
-    const EscapeKernel& fastest = KernelForSetting(nullptr);
+    const InstructionSet& fastest = InstructionSetForSetting(nullptr);
     EXPECT_TRUE(fastest.supported());
-    EXPECT_STREQ(KernelForSetting("scalar").name, "scalar");
-    EXPECT_EQ(&KernelForSetting("no such kernel"), &fastest);
-    EXPECT_EQ(&KernelForSetting(""), &fastest);
-    for (const EscapeKernel& kernel : BuiltEscapeKernels()) {
-        const EscapeKernel* found = FindEscapeKernel(kernel.name);
-        if (kernel.supported()) {
-            EXPECT_EQ(found, &kernel);
-            EXPECT_EQ(&KernelForSetting(kernel.name), &kernel);
+    EXPECT_STREQ(InstructionSetForSetting("scalar").name, "scalar");
+    EXPECT_EQ(&InstructionSetForSetting("no such kernel"), &fastest);
+    EXPECT_EQ(&InstructionSetForSetting(""), &fastest);
+    for (const InstructionSet& set : BuiltInstructionSets()) {
+        const InstructionSet* found = FindInstructionSet(set.name);
+        if (set.supported()) {
+            EXPECT_EQ(found, &set);
+            EXPECT_EQ(&InstructionSetForSetting(set.name), &set);
         } else {
-            EXPECT_EQ(found, nullptr) << kernel.name;
-            EXPECT_EQ(&KernelForSetting(kernel.name), &fastest) << kernel.name;
+            EXPECT_EQ(found, nullptr) << set.name;
+            EXPECT_EQ(&InstructionSetForSetting(set.name), &fastest) << set.name;
         }
     }
-    EXPECT_FALSE(ChooseEscapeKernel("no such kernel"));
-    EXPECT_TRUE(FindEscapeKernel(ActiveKernelName()) != nullptr);
+    EXPECT_FALSE(ChooseInstructionSet("no such kernel"));
+    EXPECT_TRUE(FindInstructionSet(ActiveKernelName()) != nullptr);
+}
+
+// The chosen set drives the escape loop, the colouring and the deep row loop alike; a set without
+// a deep loop of its own (SSE2) takes the scalar one.
+TEST(KernelChoice, OneChoiceServesEveryLoop) {
+    const std::string previous = ActiveKernelName();
+    for (const InstructionSet& set : BuiltInstructionSets()) {
+        if (!set.supported()) continue;
+        EXPECT_TRUE(set.run != nullptr && set.colourRun != nullptr) << set.name;
+        ASSERT_TRUE(ChooseInstructionSet(set.name));
+        EXPECT_EQ(&ActiveInstructionSet(), &set);
+        EXPECT_STREQ(ActiveKernelName(), set.name);
+        const bool deepVector = std::string(set.name) == "avx2";
+        EXPECT_STREQ(ActiveDeepRowKernel().name, deepVector ? "avx2" : "scalar") << set.name;
+        EXPECT_EQ(ActiveDeepRowKernel().run == DeepRowScalar, !deepVector) << set.name;
+    }
+    ChooseInstructionSet(previous);
 }
 
 }  // namespace
