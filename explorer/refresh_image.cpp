@@ -43,8 +43,8 @@ bool TryRefreshImage() {
     const std::uint32_t height = explorerSettings.height;
     std::uint32_t* words = PictureWords(std::size_t{width} * height);
     const ImageBuffer buffer{words, width, height};
-    // A title costs the user-interface thread about a millisecond under Wine: the first one is set
-    // while the workers already compute.
+    // A title costs the user-interface thread a round trip to the server under Wine: the first one
+    // is set while the workers already compute.
     const auto showComputing = [window] { ShowTitle(window, kComputingTitle); };
     if (words == nullptr || height == 0) {
         showComputing();

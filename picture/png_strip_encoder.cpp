@@ -28,7 +28,7 @@ constexpr std::size_t kBytesBeforeSlide = 2 * 32768 - 2 * 262;
 // What a full flush adds at most: the empty stored block, and the bits that end the block before.
 constexpr std::size_t kFullFlushBytes = 16;
 // zlib's largest memory level: a block holds up to 32 Ki symbols, twice the default, so that on
-// pictures of fine detail the Huffman trees are built half as often.
+// pictures of fine detail the Huffman trees are built less often.
 constexpr int kMemoryLevel = 9;
 // What zlib allocates for a raw stream of a 32 KiB window: its state of about 6 KiB, the window
 // and the chains of 64 KiB each, and the hash heads and the pending output, which grow with the

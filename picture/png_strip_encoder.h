@@ -4,9 +4,9 @@
 //
 // Filters: each row with a row above it in its strip is filtered with Paeth; the first row of a
 // strip with Sub, since the row above it belongs to another strip. On our pictures Paeth alone makes
-// files 2 to 5% smaller than choosing each row's filter by the least sum of absolute values, and
-// costs less than the choice. The filters depend on the picture's shape alone, never on the number
-// of threads.
+// smaller files than choosing each row's filter by the least sum of absolute values, and costs less
+// than the choice (docs/design/streaming-and-files.md). The filters depend on the picture's shape
+// alone, never on the number of threads.
 #pragma once
 
 #include <array>
@@ -20,8 +20,8 @@
 inline constexpr std::size_t kZlibPiece = std::size_t{1} << 30;
 
 // Every segment is deflated with runs only (zlib's Z_RLE), which keeps up with the loop: on our
-// pictures, with their long runs of one colour after filtering, it makes files about a tenth
-// larger than zlib's default level in under a third of the time.
+// pictures, with their long runs of one colour after filtering, it makes files a little larger
+// than zlib's default level in a fraction of the time (docs/design/streaming-and-files.md).
 inline constexpr int kPngCompressionLevel = 1;
 
 // The signature and the IHDR chunk of an 8-bit RGB picture, not interlaced.

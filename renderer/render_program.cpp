@@ -51,7 +51,7 @@ unsigned WorkersFor(const RenderRequest& request, std::uint32_t strips) {
 
 // The pool of a run, never taken down: the process ends right after its picture or movie, and the
 // system ends the waiting threads and takes back the memory they touched all at once, where joining
-// them and freeing it one by one took 3 ms at the end of a 15-thread picture of about 40 ms. The
+// them and freeing it one by one is a noticeable part of a short picture (docs/design/threads.md). The
 // list is never destroyed either, since destroying it would take the pools down on the way out; it
 // keeps them reachable to the end.
 RowPool& PoolForTheRestOfTheRun(unsigned workers) {

@@ -1,8 +1,8 @@
 // The mutex and the condition variable that a RowPool's threads wait on: the standard ones, except
 // on Windows. There the standard library's condition variables are built on the system's
-// semaphores, which under Wine are objects of the server: an empty run of 14 workers took 0.3 ms,
-// every wake-up a round trip to the server. The system's own slim locks and condition variables
-// wait on an address instead (a futex under Wine): the same run took 0.05 ms.
+// semaphores, which under Wine are objects of the server, every wake-up a round trip to it. The
+// system's own slim locks and condition variables wait on an address instead (a futex under Wine),
+// several times faster (docs/design/threads.md).
 #pragma once
 
 #include <chrono>

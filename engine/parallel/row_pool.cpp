@@ -147,8 +147,7 @@ void RowPool::LeaveJob() {
 void RowPool::WaitForWorkers() {
     // The last rows are in the workers' hands and end within about a row's time: waiting for them
     // in the system would add a sleep and a wake-up, each a round trip to the server under Wine
-    // with the standard library's condition variables (an empty 15-thread run took 0.4 ms, 0.3 ms
-    // with this).
+    // with the standard library's condition variables.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     while (busyWorkers.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
     std::unique_lock<PoolMutex> lock(mutex);

@@ -3,12 +3,12 @@
 // One run at a time: Run is called from one thread only.
 //
 // A run wakes the workers like a tree: the caller wakes two, and each worker that runs wakes two
-// more not yet woken. Waking them all from one thread through one condition variable took about
-// 0.8 ms under Wine (every wake-up and every re-lock of the shared mutex is a round trip to the
-// server), while the calling thread waited. Whoever runs claims the next ones to wake, so a worker
-// that the system leaves waiting for a processor holds up no other. On Windows they wait on the
-// system's own condition variables (engine/pool_sync.h), which need no server under Wine. Each
-// worker starts on a processor of its own (engine/thread_placement.h).
+// more not yet woken, since waking them all from one thread costs a round trip to the server under
+// Wine for every wake-up and every re-lock of the shared mutex (docs/design/threads.md has the
+// figures). Whoever runs claims the next ones to wake, so a worker that the system leaves waiting
+// for a processor holds up no other. On Windows they wait on the system's own condition variables
+// (engine/parallel/pool_sync.h), which need no server under Wine. Each worker starts on a processor
+// of its own (engine/parallel/thread_placement.h).
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // Where a pool's workers start: each on a processor of its own, away from the thread that made the
 // pool, after which the system may move it as it likes. Left to itself, the system often woke two
-// of 15 new workers on one processor for their first job, and the one kept waiting there began 3
-// to 5 ms late, a tenth of a 35 ms picture; started apart, all 15 began within 0.1 ms.
+// new workers on one processor for their first job, and the one kept waiting there began late by a
+// good share of a whole picture's time (docs/design/threads.md).
 #pragma once
 
 #include <cstddef>
