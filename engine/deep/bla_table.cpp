@@ -20,18 +20,18 @@ BlaStep SingleStep(const ReferenceOrbit& orbit, std::uint64_t t, bool withC) {
     // an entry that close to the bailout could hide an escape, so no stretch passes it.
     const double zz = orbit.Re(t) * orbit.Re(t) + orbit.Im(t) * orbit.Im(t);
     const bool nearBailout = zz > kBailout * (1.0 - 8.0 * kBlaEpsilon);
-    s.radius = nearBailout ? FloatExp{0.0, 0} : FxMul(FxFromDouble(kBlaEpsilon), FxAbs(s.a));
+    s.radius = nearBailout ? FloatExp{0.0, 0} : kBlaEpsilon * FxAbs(s.a);
     return s;
 }
 
 // x, then y.
 BlaStep Merge(const BlaStep& x, const BlaStep& y, FloatExp deltaCMax) {
     BlaStep m;
-    m.a = FxComplexMul(y.a, x.a);
-    m.b = FxComplexAdd(FxComplexMul(y.a, x.b), y.b);
+    m.a = y.a * x.a;
+    m.b = y.a * x.b + y.b;
     // y holds while |A_x delta + B_x delta_c| <= |A_x| |delta| + |B_x| deltaCMax <= r_y.
     const FloatExp ax = FxAbs(x.a);
-    const FloatExp room = FxSub(y.radius, FxMul(FxAbs(x.b), deltaCMax));
+    const FloatExp room = y.radius - FxAbs(x.b) * deltaCMax;
     FloatExp ry;
     if (room.m <= 0.0) {
         ry = {0.0, 0};
@@ -47,7 +47,7 @@ BlaStep Merge(const BlaStep& x, const BlaStep& y, FloatExp deltaCMax) {
 }  // namespace
 
 BlaDoubleStep BlaDoubleStepOf(const BlaStep& s) {
-    return {FxToDouble(s.a.re), FxToDouble(s.a.im), FxToDouble(s.b.re), FxToDouble(s.b.im),
+    return {{FxToDouble(s.a.re), FxToDouble(s.a.im)}, {FxToDouble(s.b.re), FxToDouble(s.b.im)},
             SquaredAsDouble(s.radius)};
 }
 
@@ -95,21 +95,21 @@ BlaStep CommonStartSkip(const ReferenceOrbit& orbit, const BlaTable& table, bool
             length = std::uint64_t{1} << k;
             if ((t & (length - 1)) != 0 || length > maxSpan - span || (t >> k) >= table.sizes[k - 1]) continue;
             const BlaStep& s = table.levels[k - 1][t >> k];
-            if (FxLessMagnitude(bound, s.radius)) next = &s;
+            if (bound < s.radius) next = &s;
         }
         // One step where no stretch starts at t, such as the first one from index 1.
         BlaStep single;
         if (next == nullptr && span < maxSpan && t + 1 < orbit.length) {
             single = SingleStep(orbit, t, withC);
             length = 1;
-            if (FxLessMagnitude(bound, single.radius)) next = &single;
+            if (bound < single.radius) next = &single;
         }
         if (next == nullptr) break;
-        chain.a = FxComplexMul(next->a, chain.a);
-        chain.b = FxComplexAdd(FxComplexMul(next->a, chain.b), next->b);
+        chain.a = next->a * chain.a;
+        chain.b = next->a * chain.b + next->b;
         t += length;
         span += static_cast<std::uint32_t>(length);
-        bound = FxAdd(FxMul(FxAbs(chain.a), deltaMax), FxMul(FxAbs(chain.b), deltaCMax));
+        bound = FxAbs(chain.a) * deltaMax + FxAbs(chain.b) * deltaCMax;
     }
     return chain;
 }

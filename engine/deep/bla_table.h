@@ -28,7 +28,8 @@ struct BlaStep {
 // The same step in doubles for the differences that doubles hold: 40 bytes rather than 80, so
 // that more of the table stays in the cache, and no conversion at each skip.
 struct BlaDoubleStep {
-    double ar, ai, br, bi;
+    Complex<double> a;
+    Complex<double> b;
     double radiusSquared;  // the radius squared as a double (0 when it underflows)
 };
 

@@ -58,132 +58,146 @@ bool AtStartSkip(const DeepPlan& plan, const DeepWalk& w, std::uint32_t& span) {
 
 enum class Outcome { Done, Switch, Plain, Continue };
 
-// What follows a step in doubles: the escape test on z = Z + delta, rebasing, and the move to an
-// exponent of its own for a difference that shrank below the doubles' room.
-Outcome AfterDoubleStep(const DeepPlan& plan, DeepWalk& w) {
-    const ReferenceOrbit& orbit = OrbitOf(plan, w);
-    w.zr = orbit.Re(w.t) + w.dr;
-    w.zi = orbit.Im(w.t) + w.di;
-    const double zz = w.zr * w.zr + w.zi * w.zi;
-    if (!(zz <= kBailout)) return Outcome::Done;
-    double after = w.dr * w.dr + w.di * w.di;
-    if (zz < after || w.t + 1 >= orbit.length) {
-        w.dr = w.zr;
-        w.di = w.zi;
-        Rebase(plan, w);
-        after = zz;
+// The two forms of a pixel's difference, which the steps below are written over: doubles while
+// they hold it, and an exponent of its own (with the skips' exact steps) below that. The steps
+// move a copy of the difference, which the compiler keeps in registers, and store it on leaving.
+template <class T>
+struct DeltaForm;
+
+template <>
+struct DeltaForm<double> {
+    using Skip = BlaDoubleStep;
+    static Complex<double>& Delta(DeepWalk& w) { return w.d; }
+    static Complex<double> DeltaC(const DeepWalk& w) { return w.dc; }
+    static Complex<double> Reference(const ReferenceOrbit& orbit, std::uint64_t t) { return {orbit.Re(t), orbit.Im(t)}; }
+    static double ToDouble(double v) { return v; }
+    static const Skip& StartSkip(const DeepPlan& plan) { return plan.startSkipDouble; }
+    static const std::vector<const Skip*>& Levels(const BlaTable& table) { return table.doubles; }
+    static double RadiusSquared(const Skip& s) { return s.radiusSquared; }
+    // A difference in doubles may come near the size of Z anywhere on the orbit.
+    static bool MayPassZ(const ReferenceOrbit&, std::uint64_t) { return true; }
+    // z = Z + delta, as the escape test has just computed it.
+    static Complex<double> PixelZ(const ReferenceOrbit&, const DeepWalk& w, Complex<double>) { return {w.zr, w.zi}; }
+    // The difference shrank below the doubles' room, where the view's offsets need an exponent.
+    static bool LeavesForm(const DeepPlan& plan, Complex<double> d) {
+        return plan.extended && Norm(d) < kDeepToExtendedSquared;
     }
-    if (plan.extended && after < kDeepToExtendedSquared) {
-        w.dX = {FxFromDouble(w.dr), FxFromDouble(w.di)};
+    static void Switch(DeepWalk& w, Complex<double> d) {
+        w.dX = {FxFromDouble(d.re), FxFromDouble(d.im)};
         w.extended = true;
-        return Outcome::Switch;
     }
-    return Outcome::Continue;
+};
+
+template <>
+struct DeltaForm<FloatExp> {
+    using Skip = BlaStep;
+    static FloatExpComplex& Delta(DeepWalk& w) { return w.dX; }
+    static FloatExpComplex DeltaC(const DeepWalk& w) { return w.dcX; }
+    static FloatExpComplex Reference(const ReferenceOrbit& orbit, std::uint64_t t) { return orbit.Exact(t); }
+    static double ToDouble(FloatExp v) { return FxToDouble(v); }
+    static const Skip& StartSkip(const DeepPlan& plan) { return plan.startSkip; }
+    static const std::vector<const Skip*>& Levels(const BlaTable& table) { return table.levels; }
+    static FloatExp RadiusSquared(const Skip& s) { return s.radius * s.radius; }
+    // A difference below 2^-400 can pass |Z| only where Z comes that close to 0.
+    static bool MayPassZ(const ReferenceOrbit& orbit, std::uint64_t t) {
+        return orbit.Re(t) * orbit.Re(t) + orbit.Im(t) * orbit.Im(t) < kTinyZSquared;
+    }
+    static FloatExpComplex PixelZ(const ReferenceOrbit& orbit, const DeepWalk& w, FloatExpComplex d) {
+        return orbit.Exact(w.t) + d;
+    }
+    // The difference grew back into the doubles' room.
+    static bool LeavesForm(const DeepPlan&, FloatExpComplex d) {
+        return MagnitudeExponent(d.re) >= kToDoubleExponent || MagnitudeExponent(d.im) >= kToDoubleExponent;
+    }
+    static void Switch(DeepWalk& w, FloatExpComplex d) {
+        w.d = {FxToDouble(d.re), FxToDouble(d.im)};
+        w.extended = false;
+    }
+};
+
+// Rebasing, where the pixel's z comes closer to 0 than its difference d or the reference ends.
+template <class T>
+void RebaseIfNeeded(const DeepPlan& plan, DeepWalk& w, Complex<T>& d) {
+    using Form = DeltaForm<T>;
+    const ReferenceOrbit& orbit = OrbitOf(plan, w);
+    const bool atEnd = w.t + 1 >= orbit.length;
+    if (!atEnd && !Form::MayPassZ(orbit, w.t)) return;
+    const Complex<T> z = Form::PixelZ(orbit, w, d);
+    if (atEnd || Norm(z) < Norm(d)) {
+        d = z;
+        Rebase(plan, w);
+    }
 }
 
-// Steps in doubles until the pixel is done, its difference needs an exponent again, or (with
-// stopAtPlain) a plain step with no skip in reach comes.
-Outcome DoubleSteps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
+// What follows a step to difference d: the escape test on z = Z + d, rebasing, and the move to
+// the other form of the difference where this one no longer suits it.
+template <class T>
+Outcome AfterStep(const DeepPlan& plan, DeepWalk& w, Complex<T>& d) {
+    using Form = DeltaForm<T>;
+    const ReferenceOrbit& orbit = OrbitOf(plan, w);
+    w.zr = orbit.Re(w.t) + Form::ToDouble(d.re);
+    w.zi = orbit.Im(w.t) + Form::ToDouble(d.im);
+    const double zz = w.zr * w.zr + w.zi * w.zi;
+    if (!(zz <= kBailout)) return Outcome::Done;
+    RebaseIfNeeded<T>(plan, w, d);
+    if (!Form::LeavesForm(plan, d)) return Outcome::Continue;
+    Form::Switch(w, d);
+    return Outcome::Switch;
+}
+
+// Steps from difference d until the pixel is done, its difference changes form, or (with
+// stopAtPlain, for differences in doubles) a plain step with no skip in reach comes.
+template <class T>
+Outcome StepsFrom(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain, Complex<T>& d) {
+    using Form = DeltaForm<T>;
     const std::uint32_t detail = plan.params.detail;
+    const Complex<T> dc = Form::DeltaC(w);
     while (w.i < detail) {
         const ReferenceOrbit& orbit = OrbitOf(plan, w);
-        const double Zr = orbit.Re(w.t);
-        const double Zi = orbit.Im(w.t);
-        const double dd = w.dr * w.dr + w.di * w.di;
-        const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * (Zr * Zr + Zi * Zi);
+        const Complex<T> Z = Form::Reference(orbit, w.t);
+        const T dd = Norm(d);
+        const bool nearSkip = plan.skipping && dd < kDeepOneStepFactor * Norm(Z);
         std::uint32_t span = 0;
-        const BlaDoubleStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkipDouble : nullptr;
+        const typename Form::Skip* skip = AtStartSkip(plan, w, span) ? &Form::StartSkip(plan) : nullptr;
         // The vector loop hands back every difference below its bound, so only those above it go there.
         if (skip == nullptr && stopAtPlain && !nearSkip && !(dd < DeepSmallSquared(plan))) return Outcome::Plain;
         if (skip == nullptr && nearSkip) {
             const BlaTable& table = TableOf(plan, w);
-            skip = FindSkip(table.doubles, table.sizes, w.t, detail - w.i,
-                            [dd](const BlaDoubleStep& s) { return dd < s.radiusSquared; }, span);
+            skip = FindSkip(Form::Levels(table), table.sizes, w.t, detail - w.i,
+                            [dd](const typename Form::Skip& s) { return dd < Form::RadiusSquared(s); }, span);
         }
         if (skip != nullptr) {
-            const double nr = (skip->ar * w.dr - skip->ai * w.di) + (skip->br * w.dcr - skip->bi * w.dci);
-            const double ni = (skip->ar * w.di + skip->ai * w.dr) + (skip->br * w.dci + skip->bi * w.dcr);
-            w.dr = nr;
-            w.di = ni;
+            d = skip->a * d + skip->b * dc;
             w.t += span;
             w.i += span;
             w.counts.skipped += span;
         } else {
-            // (2Z + delta) delta + delta_c
-            const double tr = 2.0 * Zr + w.dr;
-            const double ti = 2.0 * Zi + w.di;
-            const double nr = (tr * w.dr - ti * w.di) + w.dcr;
-            const double ni = (tr * w.di + ti * w.dr) + w.dci;
-            w.dr = nr;
-            w.di = ni;
+            d = (2.0 * Z + d) * d + dc;
             ++w.t;
             ++w.i;
             ++w.counts.stepped;
         }
-        const Outcome next = AfterDoubleStep(plan, w);
+        const Outcome next = AfterStep<T>(plan, w, d);
         if (next != Outcome::Continue) return next;
     }
     return Outcome::Done;
 }
 
-bool FitsExtended(FloatExp dd, const BlaStep& s) { return FxLessMagnitude(dd, FxMul(s.radius, s.radius)); }
-
-// Rebasing with the difference's own exponent, where only a tiny Z or the orbit's end can call for it.
-void RebaseExtendedIfNeeded(const DeepPlan& plan, DeepWalk& w) {
-    const ReferenceOrbit& orbit = OrbitOf(plan, w);
-    const double Zr = orbit.Re(w.t);
-    const double Zi = orbit.Im(w.t);
-    const bool atEnd = w.t + 1 >= orbit.length;
-    if (!atEnd && !(Zr * Zr + Zi * Zi < kTinyZSquared)) return;
-    const FloatExpComplex exact = orbit.Exact(w.t);
-    const FloatExpComplex z{FxAdd(exact.re, w.dX.re), FxAdd(exact.im, w.dX.im)};
-    if (atEnd || FxLessMagnitude(FxNormSquared(z), FxNormSquared(w.dX))) {
-        w.dX = z;
-        Rebase(plan, w);
-    }
+template <class T>
+Outcome Steps(const DeepPlan& plan, DeepWalk& w, bool stopAtPlain) {
+    Complex<T> d = DeltaForm<T>::Delta(w);
+    const Outcome outcome = StepsFrom<T>(plan, w, stopAtPlain, d);
+    DeltaForm<T>::Delta(w) = d;
+    return outcome;
 }
 
-// Steps with an exponent of its own; Done, or Switch once doubles hold the difference again.
-Outcome ExtendedSteps(const DeepPlan& plan, DeepWalk& w) {
-    const std::uint32_t detail = plan.params.detail;
-    while (w.i < detail) {
-        const ReferenceOrbit& orbit = OrbitOf(plan, w);
-        const FloatExpComplex Z = orbit.Exact(w.t);
-        const FloatExp dd = FxNormSquared(w.dX);
-        std::uint32_t span = 0;
-        const BlaStep* skip = AtStartSkip(plan, w, span) ? &plan.startSkip : nullptr;
-        if (skip == nullptr && plan.skipping && FxLessMagnitude(dd, FxMul(FxFromDouble(kDeepOneStepFactor), FxNormSquared(Z)))) {
-            const BlaTable& table = TableOf(plan, w);
-            skip = FindSkip(table.levels, table.sizes, w.t, detail - w.i,
-                            [dd](const BlaStep& s) { return FitsExtended(dd, s); }, span);
-        }
-        if (skip != nullptr) {
-            w.dX = FxComplexAdd(FxComplexMul(skip->a, w.dX), FxComplexMul(skip->b, w.dcX));
-            w.t += span;
-            w.i += span;
-            w.counts.skipped += span;
-        } else {
-            const FloatExpComplex twiceZPlusDelta{FxAdd(FxScale(Z.re, 1), w.dX.re), FxAdd(FxScale(Z.im, 1), w.dX.im)};
-            w.dX = FxComplexAdd(FxComplexMul(twiceZPlusDelta, w.dX), w.dcX);
-            ++w.t;
-            ++w.i;
-            ++w.counts.stepped;
-        }
-        const ReferenceOrbit& now = OrbitOf(plan, w);
-        w.zr = now.Re(w.t) + FxToDouble(w.dX.re);
-        w.zi = now.Im(w.t) + FxToDouble(w.dX.im);
-        const double zz = w.zr * w.zr + w.zi * w.zi;
-        if (!(zz <= kBailout)) return Outcome::Done;
-        RebaseExtendedIfNeeded(plan, w);
-        if (MagnitudeExponent(w.dX.re) >= kToDoubleExponent || MagnitudeExponent(w.dX.im) >= kToDoubleExponent) {
-            w.dr = FxToDouble(w.dX.re);
-            w.di = FxToDouble(w.dX.im);
-            w.extended = false;
-            return Outcome::Switch;
-        }
-    }
-    return Outcome::Done;
-}
+// Kept apart from the loop in doubles: each loop is then laid out as well as on its own.
+#if defined(_MSC_VER) && !defined(__clang__)
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
+Outcome StepsWithExponent(const DeepPlan& plan, DeepWalk& w) { return Steps<FloatExp>(plan, w, false); }
 
 }  // namespace
 
@@ -200,11 +214,9 @@ void StartExtended(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepW
     const FloatExpComplex offset = DeepPixelOffset(plan.view, k, j);
     const FloatExpComplex noC{{0.0, 0}, {0.0, 0}};
     w.dX = offset;
-    w.dr = FxToDouble(offset.re);
-    w.di = FxToDouble(offset.im);
+    w.d = {FxToDouble(offset.re), FxToDouble(offset.im)};
     w.dcX = plan.params.usePoint ? offset : noC;
-    w.dcr = FxToDouble(w.dcX.re);
-    w.dci = FxToDouble(w.dcX.im);
+    w.dc = {FxToDouble(w.dcX.re), FxToDouble(w.dcX.im)};
     w.extended = MagnitudeExponent(offset.re) < kToDoubleExponent && MagnitudeExponent(offset.im) < kToDoubleExponent;
 }
 
@@ -213,10 +225,8 @@ void StartExtended(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepW
 void StartInDoubles(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
     const double kk = 2.0 * k - static_cast<double>(plan.view.width);
     const double jj = 2.0 * j - static_cast<double>(plan.view.height);
-    w.dr = kk * FxToDouble(plan.view.halfStepX);
-    w.di = jj * FxToDouble(plan.view.halfStepY);
-    w.dcr = plan.params.usePoint ? w.dr : 0.0;
-    w.dci = plan.params.usePoint ? w.di : 0.0;
+    w.d = {kk * FxToDouble(plan.view.halfStepX), jj * FxToDouble(plan.view.halfStepY)};
+    w.dc = plan.params.usePoint ? w.d : Complex<double>{0.0, 0.0};
     w.dX = w.dcX = FloatExpComplex{{0.0, 0}, {0.0, 0}};
     w.extended = false;
 }
@@ -235,30 +245,29 @@ bool StartDeepWalk(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepW
     }
     // The start value, z_0 = Z + delta, is tested like the result of a step.
     const ReferenceOrbit& orbit = plan.primary;
-    w.zr = orbit.Re(w.t) + w.dr;
-    w.zi = orbit.Im(w.t) + w.di;
+    w.zr = orbit.Re(w.t) + w.d.re;
+    w.zi = orbit.Im(w.t) + w.d.im;
     const double zz = w.zr * w.zr + w.zi * w.zi;
     if (!(zz <= kBailout)) return true;
     if (w.extended) {
-        RebaseExtendedIfNeeded(plan, w);
-    } else if (zz < w.dr * w.dr + w.di * w.di || w.t + 1 >= orbit.length) {
-        w.dr = w.zr;
-        w.di = w.zi;
-        Rebase(plan, w);
+        RebaseIfNeeded<FloatExp>(plan, w, w.dX);
+    } else {
+        RebaseIfNeeded<double>(plan, w, w.d);
     }
     return false;
 }
 
 bool ContinueDeepWalk(const DeepPlan& plan, DeepWalk& w, bool stopAtPlainStep) {
     for (;;) {
-        const Outcome outcome = w.extended ? ExtendedSteps(plan, w) : DoubleSteps(plan, w, stopAtPlainStep);
+        // Only differences in doubles go to the vector loop's plain steps.
+        const Outcome outcome = w.extended ? StepsWithExponent(plan, w) : Steps<double>(plan, w, stopAtPlainStep);
         if (outcome == Outcome::Done) return true;
         if (outcome == Outcome::Plain) return false;
     }
 }
 
 bool FinishPlainStep(const DeepPlan& plan, DeepWalk& w) {
-    if (AfterDoubleStep(plan, w) == Outcome::Done) return true;
+    if (AfterStep<double>(plan, w, w.d) == Outcome::Done) return true;
     return ContinueDeepWalk(plan, w, true);
 }
 

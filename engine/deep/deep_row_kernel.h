@@ -1,5 +1,5 @@
-// The deep mode's row loops behind one function type, so that the scalar loop and the vector
-// kernel stand in for each other bit for bit, and the values both must share.
+// The deep mode's row kernels: the scalar loop and the vector one behind one function type, so
+// that they stand in for each other bit for bit, the bounds both must share, and the choice of one.
 #pragma once
 
 #include <cstdint>

@@ -20,13 +20,11 @@ struct DeepWalk {
     std::uint64_t t;  // index on the orbit followed
     std::uint32_t i;  // iterations done
     bool onRebase;    // following the rebase orbit (Julia form) rather than the primary one
-    bool extended;    // the difference is dX rather than (dr, di)
+    bool extended;    // the difference is dX rather than d
     FloatExpComplex dX;
-    double dr;
-    double di;
+    Complex<double> d;
     FloatExpComplex dcX;
-    double dcr;
-    double dci;
+    Complex<double> dc;
     double zr;  // z after the last step (the start value before the first)
     double zi;
     DeepPixelCounts counts;

@@ -81,20 +81,65 @@ inline FloatExp FxAdd(FloatExp a, FloatExp b) {
 inline FloatExp FxNeg(FloatExp a) { return {-a.m, a.e}; }
 inline FloatExp FxSub(FloatExp a, FloatExp b) { return FxAdd(a, FxNeg(b)); }
 
-// a < b for values that are not negative.
-inline bool FxLessMagnitude(FloatExp a, FloatExp b) {
-    if (a.m == 0.0) return b.m != 0.0;
-    if (b.m == 0.0) return false;
-    if (a.e != b.e) return a.e < b.e;
-    return std::fabs(a.m) < std::fabs(b.m);
-}
+// The operators are the functions above, so that arithmetic written once for double and FloatExp
+// rounds in FloatExp exactly as the explicit calls do. A double operand is FxFromDouble's value.
+inline FloatExp operator+(FloatExp a, FloatExp b) { return FxAdd(a, b); }
+inline FloatExp operator-(FloatExp a, FloatExp b) { return FxSub(a, b); }
+inline FloatExp operator-(FloatExp a) { return FxNeg(a); }
+inline FloatExp operator*(FloatExp a, FloatExp b) { return FxMul(a, b); }
+inline FloatExp operator*(double a, FloatExp b) { return FxMul(FxFromDouble(a), b); }
 
-struct FloatExpComplex {
-    FloatExp re;
-    FloatExp im;
+// The order of the values (for zeros and values that are not negative, that of their magnitudes).
+inline bool operator<(FloatExp a, FloatExp b) {
+    const bool aNegative = a.m < 0.0;
+    // A zero, or values of opposite signs: the mantissas' order is the values'.
+    if (a.m == 0.0 || b.m == 0.0 || aNegative != (b.m < 0.0)) return a.m < b.m;
+    if (a.e != b.e) return (a.e < b.e) != aNegative;
+    return a.m < b.m;
+}
+inline bool operator<(FloatExp a, double b) { return a < FxFromDouble(b); }
+
+// The larger and the smaller of two values.
+inline FloatExp FxMax(FloatExp a, FloatExp b) { return a < b ? b : a; }
+inline FloatExp FxMin(FloatExp a, FloatExp b) { return a < b ? a : b; }
+
+// A complex number of doubles or of FloatExp values, with the arithmetic of both in one order.
+// The complex operations are inlined wherever they are used: in FloatExp each is some forty
+// instructions, which compilers may otherwise leave as calls in the steps' loop.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define QUORRALS_FX_INLINE __forceinline
+#else
+#define QUORRALS_FX_INLINE inline __attribute__((always_inline))
+#endif
+
+template <class T>
+struct Complex {
+    T re;
+    T im;
 };
 
-inline FloatExp FxNormSquared(FloatExpComplex z) { return FxAdd(FxMul(z.re, z.re), FxMul(z.im, z.im)); }
+using FloatExpComplex = Complex<FloatExp>;
+
+template <class T>
+QUORRALS_FX_INLINE Complex<T> operator+(Complex<T> a, Complex<T> b) {
+    return {a.re + b.re, a.im + b.im};
+}
+
+template <class T>
+QUORRALS_FX_INLINE Complex<T> operator*(Complex<T> a, Complex<T> b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+template <class T>
+QUORRALS_FX_INLINE Complex<T> operator*(double a, Complex<T> z) {
+    return {a * z.re, a * z.im};
+}
+
+// |z|^2.
+template <class T>
+QUORRALS_FX_INLINE T Norm(Complex<T> z) {
+    return z.re * z.re + z.im * z.im;
+}
 
 // The square root of a value that is not negative.
 inline FloatExp FxSqrt(FloatExp a) {
@@ -105,16 +150,4 @@ inline FloatExp FxSqrt(FloatExp a) {
     return FxNormal(std::sqrt(m), e / 2);
 }
 
-inline FloatExpComplex FxComplexMul(FloatExpComplex a, FloatExpComplex b) {
-    return {FxSub(FxMul(a.re, b.re), FxMul(a.im, b.im)), FxAdd(FxMul(a.re, b.im), FxMul(a.im, b.re))};
-}
-
-inline FloatExpComplex FxComplexAdd(FloatExpComplex a, FloatExpComplex b) {
-    return {FxAdd(a.re, b.re), FxAdd(a.im, b.im)};
-}
-
-inline FloatExp FxAbs(FloatExpComplex z) { return FxSqrt(FxNormSquared(z)); }
-
-// The larger of two values that are not negative.
-inline FloatExp FxMax(FloatExp a, FloatExp b) { return FxLessMagnitude(a, b) ? b : a; }
-inline FloatExp FxMin(FloatExp a, FloatExp b) { return FxLessMagnitude(a, b) ? a : b; }
+inline FloatExp FxAbs(FloatExpComplex z) { return FxSqrt(Norm(z)); }

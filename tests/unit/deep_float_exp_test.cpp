@@ -44,4 +44,34 @@ TEST(DeepFloatExp, SplitsAndJoinsDoublesAsFrexpAndLdexp) {
     EXPECT_TRUE(std::isinf(FxToDouble(FxNormal(1.0, 5000))));
 }
 
+// The steps are written once for doubles and FloatExp: the operators must order and round as the
+// doubles do wherever doubles hold the values, signs and zeros included.
+TEST(DeepFloatExp, OperatorsOrderAndRoundAsDoubles) {
+    const double values[] = {0.0, 1.0, -1.0, 0.75, -0.75, 3.0, -3.0, 1e-300, -1e-300, 7e299, -7e299, 0x1p-64};
+    for (double a : values) {
+        for (double b : values) {
+            const FloatExp x = FxFromDouble(a), y = FxFromDouble(b);
+            EXPECT_EQ(x < y, a < b) << a << " < " << b;
+            EXPECT_EQ(Bits(FxToDouble(FxMin(x, y))), Bits(a < b ? a : b)) << a << ", " << b;
+        }
+    }
+    // A complex product and sum, and |z|^2, in the operators' one order.
+    const Complex<double> z{0.75, -0x1.3p-3}, w{-1.5e-5, 0x1.fffffffffffffp-1}, c{1e-10, 3.0};
+    const Complex<double> plain = (2.0 * z + w) * w + c;
+    const Complex<FloatExp> zx{FxFromDouble(z.re), FxFromDouble(z.im)}, wx{FxFromDouble(w.re), FxFromDouble(w.im)},
+        cx{FxFromDouble(c.re), FxFromDouble(c.im)};
+    const Complex<FloatExp> extended = (2.0 * zx + wx) * wx + cx;
+    EXPECT_EQ(Bits(FxToDouble(extended.re)), Bits(plain.re));
+    EXPECT_EQ(Bits(FxToDouble(extended.im)), Bits(plain.im));
+    EXPECT_EQ(Bits(FxToDouble(Norm(extended))), Bits(Norm(plain)));
+    // Far below the doubles, order still follows the exponents, and a product scales exactly.
+    const FloatExp tiny{0.5, -5000}, tinier{0.75, -5001};
+    EXPECT_TRUE(tinier < tiny);
+    EXPECT_TRUE(-tiny < -tinier);
+    EXPECT_FALSE(tiny < tinier);
+    const FloatExp twice = 2.0 * tiny;
+    EXPECT_EQ(twice.m, 0.5);
+    EXPECT_EQ(twice.e, -4999);
+}
+
 }  // namespace

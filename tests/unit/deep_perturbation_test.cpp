@@ -149,8 +149,8 @@ TEST(DeepPerturbation, TheSkipCommonToAllPixelsHoldsForEachOfThem) {
                 di = ni;
             }
             const BlaDoubleStep& s = plan.startSkipDouble;
-            const double sr = (s.ar * cr - s.ai * ci) + (s.br * cr - s.bi * ci);
-            const double si = (s.ar * ci + s.ai * cr) + (s.br * ci + s.bi * cr);
+            const double sr = (s.a.re * cr - s.a.im * ci) + (s.b.re * cr - s.b.im * ci);
+            const double si = (s.a.re * ci + s.a.im * cr) + (s.b.re * ci + s.b.im * cr);
             const double apart = std::hypot(sr - dr, si - di) / std::hypot(dr, di);
             EXPECT_LT(apart, 0x1p-36) << depth << ": pixel " << k << ", " << j;
         }

@@ -38,10 +38,11 @@ struct LaneOwner {
     std::uint32_t iStart;
 };
 
-class Lanes {
+// The walks of a run of a row's pixels, kLanes of them in the vector lanes at a time.
+class PixelWalksInLanes {
 public:
-    Lanes(const DeepPlan& plan, const DeepLaneOrbits& orbits, std::uint32_t j, std::uint32_t first,
-          std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts)
+    PixelWalksInLanes(const DeepPlan& plan, const DeepLaneOrbits& orbits, std::uint32_t j, std::uint32_t first,
+                      std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts)
         : plan(plan), orbits(orbits), j(j), first(first), count(count), out(out), counts(counts) {}
 
     void Run();
@@ -71,7 +72,7 @@ private:
     LaneOwner owners[kLanes];
 };
 
-void Lanes::Load(int n) {
+void PixelWalksInLanes::Load(int n) {
     LaneOwner& o = owners[n];
     const DeepWalk& w = o.walk;
     o.base = w.onRebase ? orbits.rebaseBase : 0;
@@ -79,10 +80,10 @@ void Lanes::Load(int n) {
     const std::uint64_t u = o.base + w.t;
     o.uStart = u;
     o.iStart = w.i;
-    a.dr[n] = w.dr;
-    a.di[n] = w.di;
-    a.dcr[n] = w.dcr;
-    a.dci[n] = w.dci;
+    a.dr[n] = w.d.re;
+    a.di[n] = w.d.im;
+    a.dcr[n] = w.dc.re;
+    a.dci[n] = w.dc.im;
     a.zr[n] = orbits.z[2 * u];
     a.zi[n] = orbits.z[2 * u + 1];
     a.u[n] = static_cast<long long>(u);
@@ -94,14 +95,14 @@ void Lanes::Load(int n) {
     live |= 1u << n;
 }
 
-void Lanes::Unload(int n) {
+void PixelWalksInLanes::Unload(int n) {
     LaneOwner& o = owners[n];
     const std::uint64_t u = static_cast<std::uint64_t>(a.u[n]);
     const std::uint64_t steps = u - o.uStart;
     o.walk.t = u - o.base;
     o.walk.i = o.iStart + static_cast<std::uint32_t>(steps);
-    o.walk.dr = a.dr[n];
-    o.walk.di = a.di[n];
+    o.walk.d.re = a.dr[n];
+    o.walk.d.im = a.di[n];
     if (steps != 0) {
         o.walk.zr = orbits.z[2 * u] + a.dr[n];
         o.walk.zi = orbits.z[2 * u + 1] + a.di[n];
@@ -109,7 +110,7 @@ void Lanes::Unload(int n) {
     o.walk.counts.stepped += steps;
 }
 
-void Lanes::Idle(int n) {
+void PixelWalksInLanes::Idle(int n) {
     a.u[n] = 0;
     a.stop[n] = 0x7FFFFFFFFFFFFFFFll;
     a.dr[n] = a.di[n] = a.dcr[n] = a.dci[n] = a.zr[n] = a.zi[n] = 0.0;
@@ -117,7 +118,7 @@ void Lanes::Idle(int n) {
 }
 
 // The lane takes the next pixel that still needs plain steps; pixels done before are written.
-void Lanes::Fill(int n) {
+void PixelWalksInLanes::Fill(int n) {
     while (next < count) {
         LaneOwner& o = owners[n];
         o.pixel = next++;
@@ -131,7 +132,7 @@ void Lanes::Fill(int n) {
     Idle(n);
 }
 
-void Lanes::Run() {
+void PixelWalksInLanes::Run() {
     for (int n = 0; n < kLanes; ++n) Fill(n);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d four = _mm256_set1_pd(kBailout);
@@ -219,5 +220,5 @@ void Lanes::Run() {
 
 void DeepRowAvx2(const DeepPlan& plan, const DeepLaneOrbits& lanes, std::uint32_t j, std::uint32_t first,
                  std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts) {
-    Lanes(plan, lanes, j, first, count, out, counts).Run();
+    PixelWalksInLanes(plan, lanes, j, first, count, out, counts).Run();
 }
