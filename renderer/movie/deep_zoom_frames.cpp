@@ -108,12 +108,12 @@ std::string PositionalText(const FixedReal& value, int digits) {
 }
 
 // A positive value below 2^63 as "d.ddde-K" (or "d.ddd" and "ddd.dd" from 1 up), with at most
-// kRadiusDigits significant digits.
-std::string ScientificText(const FixedReal& value, int digits) {
+// `significantDigits` significant digits.
+std::string ScientificText(const FixedReal& value, int digits, int significantDigits) {
     const DecimalDigits d = DigitsOf(value, digits);
     if (d.whole != 0) {
         std::string text = std::to_string(d.whole);
-        const int room = kRadiusDigits - static_cast<int>(text.size());
+        const int room = significantDigits - static_cast<int>(text.size());
         std::string fraction = d.fraction.substr(0, room > 0 ? static_cast<std::size_t>(room) : 0);
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
         if (!fraction.empty()) text.append(".").append(fraction);
@@ -121,7 +121,7 @@ std::string ScientificText(const FixedReal& value, int digits) {
     }
     const std::size_t first = d.fraction.find_first_not_of('0');
     if (first == std::string::npos) return "0";
-    std::string significant = d.fraction.substr(first, kRadiusDigits);
+    std::string significant = d.fraction.substr(first, static_cast<std::size_t>(significantDigits));
     while (significant.size() > 1 && significant.back() == '0') significant.pop_back();
     std::string text(1, significant[0]);
     if (significant.size() > 1) text.append(".").append(significant, 1);
@@ -140,6 +140,7 @@ int DigitsBelow(std::int64_t halfStepExponent, int fractionBits) {
 struct Endpoints {
     int limbs;
     FixedComplex start;  // the start view's centre
+    FixedReal startHalfHeightExactly;
     FloatExp startHalfHeight;
     FixedComplex end;
     FloatExp endRadius;
@@ -152,8 +153,8 @@ bool EndpointsOf(const DeepZoomMovie& movie, Endpoints& out) {
         return FixedHalf(FixedAdd(FixedFromDouble(a, out.limbs), FixedFromDouble(b, out.limbs)));
     };
     out.start = {half(s.x1, s.x2), half(s.y1, s.y2)};
-    out.startHalfHeight =
-        FixedToFloatExp(FixedHalf(FixedSub(FixedFromDouble(s.y2, out.limbs), FixedFromDouble(s.y1, out.limbs))));
+    out.startHalfHeightExactly = FixedHalf(FixedSub(FixedFromDouble(s.y2, out.limbs), FixedFromDouble(s.y1, out.limbs)));
+    out.startHalfHeight = FixedToFloatExp(out.startHalfHeightExactly);
     return FixedFromDecimal(movie.endRe, out.limbs, out.end.re) && FixedFromDecimal(movie.endIm, out.limbs, out.end.im) &&
            FloatExpFromDecimal(movie.endRadius, out.endRadius);
 }
@@ -203,8 +204,16 @@ CentreAndRadius DeepZoomFrame(const DeepZoomMovie& movie, std::uint32_t n) {
         const FloatExp weight = FxDiv(FxSub(k.frame, k.last), FxSub(one, k.last));
         centre = {MovedTowardEnd(ends.start.re, ends.end.re, weight), MovedTowardEnd(ends.start.im, ends.end.im, weight)};
     }
+    const FixedReal radiusFixed = FixedFromFloatExp(radius, ends.limbs);
+    // The start's centre and half height are binary fractions within the fixed point: all their
+    // digits name them exactly.
+    if (n == 0) {
+        const int all = 64 * (ends.limbs - 1);
+        return {PositionalText(centre.re, all), PositionalText(centre.im, all),
+                ScientificText(ends.startHalfHeightExactly, all, all)};
+    }
     const FloatExp halfStep = FxNormal(radius.m / movie.height, radius.e);
     const int digits = DigitsBelow(halfStep.e, movie.fractionBits);
     return {PositionalText(centre.re, digits), PositionalText(centre.im, digits),
-            ScientificText(FixedFromFloatExp(radius, ends.limbs), digits)};
+            ScientificText(radiusFixed, digits, kRadiusDigits)};
 }

@@ -43,5 +43,5 @@ std::string DeepZoomProblem(const DeepZoomMovie& movie);
 // is formed with a 53-bit mantissa and an exponent of its own, then added to e in fixed point.
 // Each part is written in decimal, truncated 20 digits below the frame's pixel (radius / height);
 // the radius with 20 significant digits in scientific form. Frame 0 is the start's centre and half
-// height exactly, the last frame the end view's texts as given.
+// height with all their digits, exactly; the last frame is the end view's texts as given.
 CentreAndRadius DeepZoomFrame(const DeepZoomMovie& movie, std::uint32_t n);

@@ -18,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/image/image.h"
@@ -680,6 +682,65 @@ TEST_F(RenderTool, AFinishedMovieIsNotMadeAgain) {
     EXPECT_EQ(dropped.exitCode, 0) << dropped.err;
     EXPECT_NE(dropped.err.find("nothing to make"), std::string::npos) << dropped.err;
     EXPECT_FALSE(fs::exists(work / "film" / "frame-000001.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The frame views a deep movie's --verbose run printed, by frame file name: "--center RE,IM --radius R".
+std::vector<std::pair<std::string, std::vector<std::string>>> FrameViews(const std::string& err) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> views;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t png = line.find(".png: --center ");
+        if (png == std::string::npos) continue;
+        const std::size_t name = line.find("frame-");
+        std::istringstream words(line.substr(png + 6));
+        std::vector<std::string> args;
+        for (std::string word; words >> word;) args.push_back(word);
+        views.emplace_back(line.substr(name, png + 4 - name), args);
+    }
+    return views;
+}
+
+// A movie into a view far beyond double precision: every frame is the still of the centre and
+// radius it names, byte for byte, whether doubles or the deep mode make it, in both forms of the
+// formula; the folder keeps the movie's end view, so that another end is another movie.
+TEST_F(RenderTool, DeepMovieFramesAreTheStillsOfTheirViews) {
+    const std::vector<std::vector<std::string>> movies = {
+        {"--center", "-1.768778833,-0.001738996", "--radius", "3e-70", "--detail", "1500"},
+        {"--julia", "--constant", "-0.12,0.74", "--center", "0.3753680005506334,0.0563052000825950", "--radius",
+         "1e-24", "--detail", "800", "--ease", "0.2"},
+    };
+    for (const std::vector<std::string>& options : movies) {
+        const std::vector<std::string> movie =
+            With({"--movie", "deep", "--frames", "9", "--size", "40x24", "--start-over", "--verbose"}, options);
+        const Outcome made = Run(movie);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const auto views = FrameViews(made.err);
+        ASSERT_EQ(views.size(), 9u) << made.err;
+        for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{5}, std::size_t{8}}) {
+            // The movie's options but its end view and its pace.
+            std::vector<std::string> rest;
+            for (std::size_t i = 0; i < options.size(); ++i) {
+                if (options[i] == "--center" || options[i] == "--radius" || options[i] == "--ease") {
+                    ++i;
+                    continue;
+                }
+                rest.push_back(options[i]);
+            }
+            const std::vector<std::string> still = With(With(views[n].second, rest), {"--size", "40x24", "-o", "still.png"});
+            const Outcome alone = Run(still);
+            ASSERT_EQ(alone.exitCode, 0) << alone.err;
+            EXPECT_EQ(ReadBytes(work / "still.png"), ReadBytes(work / "deep" / views[n].first)) << views[n].first;
+        }
+    }
+    const Outcome deeper = Run({"--movie", "deep", "--frames", "9", "--size", "40x24", "--julia", "--constant",
+                                "-0.12,0.74", "--center", "0.3753680005506334,0.0563052000825950", "--radius", "1e-25",
+                                "--detail", "800", "--ease", "0.2"});
+    EXPECT_EQ(deeper.exitCode, 1);
+    EXPECT_NE(deeper.err.find("--radius is 1e-25, the folder's movie has 1e-24"), std::string::npos) << deeper.err;
 }
 
 }  // namespace
