@@ -22,23 +22,30 @@ constexpr InstructionSet kOffered[] = {
 #endif
 };
 
-constexpr InstructionSet WithScalarStandIns(InstructionSet set) {
+InstructionSet WithScalarStandIns(InstructionSet set) {
     if (set.run == nullptr) set.run = kScalar.run;
     if (set.colourRun == nullptr) set.colourRun = kScalar.colourRun;
     if (set.smoothBounds == nullptr) set.smoothBounds = kScalar.smoothBounds;
     return set;
 }
 
-// Filled in once, at compile time, so that no caller ever meets a nullptr it must replace.
-constexpr auto kSets = [] {
-    std::array<InstructionSet, std::size(kOffered)> sets{};
-    for (std::size_t i = 0; i < sets.size(); ++i) sets[i] = WithScalarStandIns(kOffered[i]);
+using InstructionSetTable = std::array<InstructionSet, std::size(kOffered)>;
+
+// Filled in once, on first use (even from another source's initialisation), so that no caller ever
+// meets a nullptr it must replace. Not at compile time: with the undefined-behaviour sanitizer GCC
+// will not fold a function's address compared with nullptr.
+const InstructionSetTable& Sets() {
+    static const InstructionSetTable sets = [] {
+        InstructionSetTable filled{};
+        for (std::size_t i = 0; i < filled.size(); ++i) filled[i] = WithScalarStandIns(kOffered[i]);
+        return filled;
+    }();
     return sets;
-}();
+}
 
 const InstructionSet* Fastest() {
-    const InstructionSet* best = &kSets[0];
-    for (const InstructionSet& set : kSets)
+    const InstructionSet* best = &Sets()[0];
+    for (const InstructionSet& set : Sets())
         if (set.supported()) best = &set;
     return best;
 }
@@ -64,10 +71,10 @@ std::atomic<const InstructionSet*>& ActiveSlot() {
 
 }  // namespace
 
-std::span<const InstructionSet> BuiltInstructionSets() { return kSets; }
+std::span<const InstructionSet> BuiltInstructionSets() { return Sets(); }
 
 const InstructionSet* FindInstructionSet(std::string_view name) {
-    for (const InstructionSet& set : kSets)
+    for (const InstructionSet& set : Sets())
         if (name == set.name && set.supported()) return &set;
     return nullptr;
 }
