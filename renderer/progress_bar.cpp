@@ -30,7 +30,11 @@ std::string ProgressBarLine(std::uint32_t done, std::uint32_t total) {
 
 std::string TimeLeftText(std::uint32_t done, std::uint32_t total, std::chrono::steady_clock::duration elapsed) {
     if (done == 0 || done >= total) return std::string(kTimeLeftWidth, ' ');
-    const double seconds = std::chrono::duration<double>(elapsed).count() * (total - done) / done;
+    return TimeLeftText(std::chrono::duration<double>(elapsed).count() * (total - done) / done);
+}
+
+std::string TimeLeftText(double seconds) {
+    if (!(seconds >= 0.0)) return std::string(kTimeLeftWidth, ' ');
     // Beyond 9999 hours the estimate means nothing; it is also what keeps the cast in range.
     const unsigned long left = seconds < 35999999.0 ? static_cast<unsigned long>(seconds + 0.5) : 35999999ul;
     char text[32];
@@ -44,9 +48,15 @@ ProgressBar::ProgressBar(std::uint32_t total, std::chrono::steady_clock::duratio
     : total(total), delay(delay) {}
 
 std::string ProgressBar::Update(std::uint32_t done, std::chrono::steady_clock::duration elapsed) {
+    const bool under = done == 0 || done >= total;
+    return Update(done, elapsed,
+                  under ? -1.0 : std::chrono::duration<double>(elapsed).count() * (total - done) / done);
+}
+
+std::string ProgressBar::Update(std::uint32_t done, std::chrono::steady_clock::duration elapsed, double secondsLeft) {
     if (!shown && elapsed < delay) return "";
     const int percent = PercentOf(done, total);
-    std::string timeLeft = TimeLeftText(done, total, elapsed);
+    std::string timeLeft = TimeLeftText(done >= total ? -1.0 : secondsLeft);
     if (shown && percent == shownPercent && timeLeft == shownTimeLeft) return "";
     shown = true;
     shownPercent = percent;

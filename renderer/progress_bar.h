@@ -13,6 +13,9 @@ std::string ProgressBarLine(std::uint32_t done, std::uint32_t total);
 // blanks of the same width while nothing is done yet or all is.
 std::string TimeLeftText(std::uint32_t done, std::uint32_t total, std::chrono::steady_clock::duration elapsed);
 
+// The same for an estimate of the seconds left made elsewhere; blanks for a negative one.
+std::string TimeLeftText(double secondsLeft);
+
 class ProgressBar {
 public:
     ProgressBar(std::uint32_t total, std::chrono::steady_clock::duration delay);
@@ -20,6 +23,8 @@ public:
     // The text to write now, after `elapsed` since the render began: empty before the delay has
     // passed and while neither the shown percentage nor the whole seconds left have changed.
     std::string Update(std::uint32_t done, std::chrono::steady_clock::duration elapsed);
+    // The same with the time left estimated by the caller (negative: not known yet).
+    std::string Update(std::uint32_t done, std::chrono::steady_clock::duration elapsed, double secondsLeft);
     // The full bar and the end of its line when a bar was shown, else nothing.
     std::string Finish();
 

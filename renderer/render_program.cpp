@@ -24,6 +24,7 @@
 #include "renderer/deep_render.h"
 #include "renderer/movie/movie_folder.h"
 #include "renderer/movie/movie_run.h"
+#include "renderer/movie/movie_time_left.h"
 #include "renderer/movie/zoom_movie.h"
 #include "renderer/probe_report.h"
 #include "renderer/progress_bar.h"
@@ -71,9 +72,11 @@ public:
         MarkProgressLineOpen(false);
     }
 
-    void Update(std::uint32_t done) {
+    // secondsLeft: the caller's estimate, or negative for the bar's own at the pace so far.
+    void Update(std::uint32_t done, double secondsLeft = -2.0) {
         if (!terminal) return;
-        const std::string text = bar.Update(done, std::chrono::steady_clock::now() - start);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const std::string text = secondsLeft < -1.5 ? bar.Update(done, elapsed) : bar.Update(done, elapsed, secondsLeft);
         if (text.empty()) return;
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
@@ -118,6 +121,19 @@ MovieRecord MovieRecordOf(const RenderRequest& request) {
         record.endRadius = request.movieEndView.radius;
     }
     return record;
+}
+
+// Which frames of a deep movie the deep mode makes, how deep they are and which this process makes.
+std::vector<FrameDepth> DeepMovieFrameDepths(const RenderRequest& movie, const RenderDistribution& distribution) {
+    std::vector<FrameDepth> depths(movie.frames);
+    for (std::uint32_t n = 0; n < movie.frames; ++n) {
+        RenderRequest frame;
+        if (!DeepMovieFrameRequest(movie, n, frame).empty()) continue;
+        FloatExp radius{};
+        if (!FloatExpFromDecimal(DeepZoomFrame(DeepZoomMovieOf(movie), n).radius, radius)) continue;
+        depths[n] = {frame.deep, static_cast<double>(-radius.e), distribution.OwnsFrame(n)};
+    }
+    return depths;
 }
 
 // Frame n of a movie that ends beyond double precision: the still of the frame's centre and radius,
@@ -182,12 +198,29 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     MovieOutcome outcome;
     {
         TerminalProgress progress(request.frames, distribution.IsLeader());
+        // Deep frames cost more the deeper they go: the time left follows their depths.
+        MovieTimeLeft timeLeft(request.deepMovie ? DeepMovieFrameDepths(request, distribution) : std::vector<FrameDepth>());
+        std::uint32_t lastMade = request.frames;
+        double lastSeconds = 0.0;
         const FrameRenderer render = [&](std::uint32_t n, const std::string& path) {
-            if (request.deepMovie) return RenderDeepMovieFrame(request, n, path, distribution, pool);
-            ExplorerSettings settings = request.settings;
-            settings.bounds = ZoomMovieFrame(zoom, n);
-            const PictureRows rows(settings, request.width, request.height, request.samples, nullptr);
-            return distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
+            const auto started = std::chrono::steady_clock::now();
+            std::string problem;
+            if (request.deepMovie) {
+                problem = RenderDeepMovieFrame(request, n, path, distribution, pool);
+            } else {
+                ExplorerSettings settings = request.settings;
+                settings.bounds = ZoomMovieFrame(zoom, n);
+                const PictureRows rows(settings, request.width, request.height, request.samples, nullptr);
+                problem = distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
+            }
+            lastMade = n;
+            lastSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            return problem;
+        };
+        const FrameProgress frameDone = [&](std::uint32_t done) {
+            if (!request.deepMovie) return progress.Update(done);
+            timeLeft.FrameDone(done - 1, lastSeconds, lastMade == done - 1);
+            progress.Update(done, timeLeft.SecondsLeft());
         };
         // The video is made once, by the leader, when every process has its frames on disk.
         VideoEncodeFunction encode = [&](const std::vector<std::string>& paths, double rate, const std::string& video) {
@@ -197,7 +230,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
         };
         outcome = RunZoomMovie(
             movie, [&](std::uint32_t n) { return distribution.OwnsFrame(n); }, render,
-            [&](std::uint32_t done) { progress.Update(done); }, encode);
+            frameDone, encode);
     }
     for (const std::string& note : outcome.notes) std::fprintf(stderr, "quorrals-render: %s\n", note.c_str());
     // Only the leader runs ffmpeg, and only where it is there.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "renderer/movie/movie_run.h"
+#include "renderer/movie/movie_time_left.h"
 #include "picture/supersample.h"
 #include "renderer/movie/zoom_movie.h"
 
@@ -339,3 +340,21 @@ TEST(Supersample, ChannelsAverageWithHalvesRoundedUp) {
 }
 
 }  // namespace
+
+// Deep frames cost more the deeper they go: once a few have been timed, the time left is what a
+// cost growing with the depth makes of the frames still to come, not the mean so far.
+TEST(MovieTimeLeft, FollowsTheCostOfDepth) {
+    std::vector<FrameDepth> frames;
+    for (int n = 0; n < 100; ++n) frames.push_back({n >= 20, 30.0 * n, n % 10 != 7});
+    const auto cost = [&](int n) { return frames[n].deep ? 0.5 + 0.01 * frames[n].bits : 0.2; };
+    MovieTimeLeft left(frames);
+    EXPECT_LT(left.SecondsLeft(), 0.0);
+    for (int n = 0; n < 40; ++n) left.FrameDone(n, cost(n), frames[n].made);
+    double expected = 0.0;
+    for (int n = 40; n < 100; ++n) expected += frames[n].made ? cost(n) : 0.0;
+    EXPECT_NEAR(left.SecondsLeft(), expected, 1e-6 * expected);
+    // Before any deep frame is timed, a deep frame is taken to cost what the double ones did.
+    MovieTimeLeft early(frames);
+    early.FrameDone(0, 0.2, true);
+    EXPECT_NEAR(early.SecondsLeft(), 0.2 * 89, 1e-9);
+}
