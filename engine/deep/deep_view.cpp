@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/deep/decimal_text.h"
+
 namespace {
 
 double LargestMagnitude(const ViewBounds& b) {
@@ -33,45 +35,27 @@ bool DoubleResolves(const ViewBounds& bounds, std::uint32_t width, std::uint32_t
 }
 
 bool FloatExpFromDecimal(std::string_view text, FloatExp& value) {
-    std::size_t at = 0;
+    DecimalText decimal;
+    if (!ScanDecimal(text, decimal) || decimal.negative) return false;
+    // Beyond the limit the value is too large, or too small to be above 0.
+    if (decimal.exponent > kDecimalExponentLimit || decimal.exponent < -kDecimalExponentLimit) return false;
     std::uint64_t leading = 0;  // the first 19 significant digits
     int kept = 0;
-    std::int64_t exponent = 0;  // of the last kept digit
-    int digits = 0;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        char ch = text[at];
-        if (ch == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (ch < '0' || ch > '9') break;
-        ++digits;
+    std::int64_t exponent = decimal.exponent;  // of the last kept digit
+    const auto take = [&](char ch, bool afterPoint) {
         if (kept < 19 && (leading != 0 || ch != '0')) {
             leading = leading * 10 + static_cast<std::uint64_t>(ch - '0');
             ++kept;
-            if (point) --exponent;
+            if (afterPoint) --exponent;
         } else if (leading == 0) {
-            if (point) --exponent;  // a leading zero after the point
-        } else if (!point) {
+            if (afterPoint) --exponent;  // a leading zero after the point
+        } else if (!afterPoint) {
             ++exponent;  // a dropped digit before the point
         }
-    }
-    if (digits == 0) return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        bool negative = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-        std::int64_t e = 0;
-        int exponentDigits = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++exponentDigits) {
-            e = e * 10 + (text[at] - '0');
-            if (e > 1000000000) return false;
-        }
-        if (exponentDigits == 0) return false;
-        exponent += negative ? -e : e;
-    }
-    if (at != text.size() || leading == 0) return false;
+    };
+    for (char ch : decimal.whole) take(ch, false);
+    for (char ch : decimal.fraction) take(ch, true);
+    if (leading == 0) return false;
     const FloatExp m = FxFromDouble(static_cast<double>(leading));
     value = exponent >= 0 ? FxMul(m, PowerOfTen(exponent)) : Quotient(m, PowerOfTen(-exponent));
     return true;

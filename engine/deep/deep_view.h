@@ -36,8 +36,9 @@ inline constexpr std::int64_t kDeepFinestStepExponent = -4400;
 inline constexpr double kDoubleResolution = 0x1p-40;
 bool DoubleResolves(const ViewBounds& bounds, std::uint32_t width, std::uint32_t height);
 
-// A positive decimal number of any exponent ("1e-1000", "0.5"), strictly: digits with at most one
-// point, an optional exponent led by "e" or "E". False for other text, 0 and exponents beyond 10^9.
+// A positive decimal number of any exponent ("1e-1000", "0.5", "+2E3") as ScanDecimal reads it,
+// its first 19 significant digits kept. False for other text, negative numbers, 0, and exponents
+// beyond 10^9 in magnitude (kDecimalExponentLimit).
 bool FloatExpFromDecimal(std::string_view text, FloatExp& value);
 
 // Limbs of the fixed point for a view whose finest half step is this. The Julia form squares the

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/deep/decimal_text.h"
+
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
@@ -262,30 +264,20 @@ FloatExp FixedToFloatExp(const FixedReal& a) {
 }
 
 bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out) {
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    DecimalText decimal;
+    if (!ScanDecimal(text, decimal)) return false;
     // The digits as one integer in 32-bit limbs (least significant first), and where the point was.
     std::vector<std::uint32_t> number;
-    std::int64_t decimalExponent = 0;
-    int digits = 0;
+    std::int64_t decimalExponent = decimal.exponent;
     std::int64_t significant = 0;  // digits from the first one that is not 0
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        char ch = text[at];
-        if (ch == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (ch < '0' || ch > '9') break;
-        ++digits;
+    const auto take = [&](char ch, bool afterPoint) {
         // Digits beyond the 1400th significant one lie below any fraction kept: they only move
         // the point, so very long texts cost no more than that.
         if (significant >= kMaxSignificantDigits) {
-            if (!point) ++decimalExponent;
-            continue;
+            if (!afterPoint) ++decimalExponent;
+            return;
         }
-        if (point) --decimalExponent;
+        if (afterPoint) --decimalExponent;
         std::uint64_t carry = static_cast<std::uint64_t>(ch - '0');
         for (std::uint32_t& word : number) {
             std::uint64_t v = std::uint64_t{word} * 10 + carry;
@@ -294,21 +286,9 @@ bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out) {
         }
         if (carry != 0) number.push_back(static_cast<std::uint32_t>(carry));
         if (!number.empty()) ++significant;
-    }
-    if (digits == 0) return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        bool negativeExponent = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negativeExponent = text[at++] == '-';
-        std::int64_t e = 0;
-        int exponentDigits = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++exponentDigits) {
-            if (e < 1000000000) e = e * 10 + (text[at] - '0');
-        }
-        if (exponentDigits == 0) return false;
-        decimalExponent += negativeExponent ? -e : e;
-    }
-    if (at != text.size()) return false;
+    };
+    for (char ch : decimal.whole) take(ch, false);
+    for (char ch : decimal.fraction) take(ch, true);
 
     bool zero = true;
     for (std::uint32_t word : number) zero = zero && word == 0;
@@ -357,7 +337,7 @@ bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out) {
         r.limb[i] = std::uint64_t{number[2 * i]} | (std::uint64_t{number[2 * i + 1]} << 32);
     }
     if ((r.limb[limbs - 1] >> 62) != 0) return false;
-    out = negative ? Negated(r) : r;
+    out = decimal.negative ? Negated(r) : r;
     return true;
 }
 

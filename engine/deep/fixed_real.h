@@ -46,9 +46,9 @@ bool FixedIsZero(const FixedReal& a);
 double FixedToDouble(const FixedReal& a);
 FloatExp FixedToFloatExp(const FixedReal& a);
 
-// A decimal number as text, "-1.25", "3e-5", ".5E+2": optional sign, digits with at most one point
-// (at least one digit), an optional exponent led by "e" or "E". Digits beyond the fraction are
-// truncated toward zero. False (out untouched) for any other text or a magnitude of 2^62 or more.
+// A decimal number as text, "-1.25", "3e-5", ".5E+2", as ScanDecimal reads it. Digits beyond the
+// fraction are truncated toward zero (to 0 for exponents below -10^9). False (out untouched) for
+// any other text or a magnitude of 2^62 or more.
 bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out);
 
 // a / 2, rounded toward minus infinity.

@@ -1,8 +1,11 @@
 // The deep mode's numbers against MPFR: fixed-point products and squares within a unit of their
-// last limb, decimal text read to the last bit kept, and radii far below the double range.
+// last limb, decimal text read to the last bit kept (fixed texts and seeded ones of every shape),
+// and radii far below the double range.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "engine/deep/deep_view.h"
@@ -124,13 +127,13 @@ TEST(DeepFixedReal, ReadsDecimalTextToTheLastBitKept) {
 }
 
 TEST(DeepFixedReal, ReadsRadiiFarBelowTheDoubleRange) {
-    const char* texts[] = {"1e-1000", "2.5e-300", "0.000123456789012345678901234567", "7", "1e-4400", "9.99e300"};
+    const char* texts[] = {"1e-1000", "2.5e-300", "0.000123456789012345678901234567", "7", "1e-4400", "9.99e300", "+1"};
     mpfr_t want, got;
     mpfr_inits2(128, want, got, static_cast<mpfr_ptr>(nullptr));
     for (const char* text : texts) {
         FloatExp r{};
         ASSERT_TRUE(FloatExpFromDecimal(text, r)) << text;
-        mpfr_set_str(want, text, 10, MPFR_RNDN);
+        mpfr_set_str(want, text[0] == '+' ? text + 1 : text, 10, MPFR_RNDN);
         mpfr_set_d(got, r.m, MPFR_RNDN);
         mpfr_mul_2si(got, got, static_cast<long>(r.e), MPFR_RNDN);
         mpfr_div(got, got, want, MPFR_RNDN);
@@ -138,10 +141,91 @@ TEST(DeepFixedReal, ReadsRadiiFarBelowTheDoubleRange) {
         EXPECT_LT(std::abs(mpfr_get_d(got, MPFR_RNDN)), 1e-14) << text;
     }
     mpfr_clears(want, got, static_cast<mpfr_ptr>(nullptr));
-    for (const char* bad : {"0", "0.000", "-1", "+1", "inf", "1e", "1e-99999999999", "x", ""}) {
+    for (const char* bad : {"0", "0.000", "-1", "-0.5", "inf", "1e", "1e-99999999999", "x", ""}) {
         FloatExp r{};
         EXPECT_FALSE(FloatExpFromDecimal(bad, r)) << bad;
     }
+}
+
+// Decimal text of every shape that ScanDecimal reads: a sign or none, digits on either side of
+// the point or both, leading and trailing zeros, and an exponent of either letter and sign.
+std::string RandomDecimalText(std::mt19937_64& random, bool positive, int lowest, int highest) {
+    const auto below = [&](std::uint64_t n) { return static_cast<int>(random() % n); };
+    const auto digits = [&](int count) {
+        std::string d;
+        for (int n = 0; n < count; ++n) d += static_cast<char>('0' + (below(4) == 0 ? 0 : below(10)));
+        return d;
+    };
+    std::string text = positive ? (below(4) == 0 ? "+" : "") : (below(2) == 0 ? "-" : below(3) == 0 ? "+" : "");
+    const std::string whole = digits(below(25));
+    std::string fraction = digits(below(25));
+    if (whole.empty() && fraction.empty()) fraction = digits(1 + below(20));
+    text += whole;
+    if (!fraction.empty() || below(2) == 0) text += "." + fraction;
+    if (below(4) != 0) {
+        const int e = lowest + below(static_cast<std::uint64_t>(highest - lowest + 1));
+        text += below(2) == 0 ? "e" : "E";
+        text += e < 0 ? "-" : (below(2) == 0 ? "+" : "");
+        text += std::string(static_cast<std::size_t>(below(3)), '0') + std::to_string(e < 0 ? -e : e);
+    }
+    return text;
+}
+
+// MPFR reads the same texts but for a leading "+".
+void SetFromText(mpfr_t out, const std::string& text) {
+    ASSERT_EQ(mpfr_set_str(out, text[0] == '+' ? text.c_str() + 1 : text.c_str(), 10, MPFR_RNDN), 0) << text;
+}
+
+TEST(DeepFixedReal, ReadsSeededDecimalTextsAsMpfrTruncatedTowardZero) {
+    std::mt19937_64 random(20270105);
+    mpfr_t want, got;
+    mpfr_inits2(64 * kMaxFixedLimbs + 256, want, got, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t limit;
+    mpfr_init2(limit, 64);
+    mpfr_set_ui_2exp(limit, 1, 62, MPFR_RNDN);
+    for (int n = 0; n < 3000; ++n) {
+        const std::string text = RandomDecimalText(random, false, -60, 40);
+        const int limbs = n % 3 == 0 ? 2 : n % 3 == 1 ? 5 : 20;
+        SetFromText(want, text);
+        FixedReal f{};
+        const bool accepted = FixedFromDecimal(text, limbs, f);
+        ASSERT_EQ(accepted, mpfr_cmpabs(want, limit) < 0) << text;
+        if (!accepted) continue;
+        // Below the exact value by less than one unit of the last limb, toward zero.
+        ToMpfr(f, got);
+        mpfr_sub(got, got, want, MPFR_RNDN);
+        mpfr_mul_2si(got, got, 64L * (limbs - 1), MPFR_RNDN);
+        const double units = mpfr_get_d(got, MPFR_RNDN);
+        EXPECT_LT(std::abs(units), 1.0) << text << ", " << limbs << " limbs";
+        EXPECT_LE(mpfr_sgn(want) < 0 ? -units : units, 0.0) << text << ", " << limbs << " limbs";
+    }
+    mpfr_clears(want, got, limit, static_cast<mpfr_ptr>(nullptr));
+}
+
+TEST(DeepFixedReal, ReadsSeededRadiiAsMpfrDoes) {
+    std::mt19937_64 random(1000000007);
+    mpfr_t want, got;
+    mpfr_inits2(128, want, got, static_cast<mpfr_ptr>(nullptr));
+    for (int n = 0; n < 3000; ++n) {
+        const std::string text = RandomDecimalText(random, true, -5000, 400);
+        SetFromText(want, text);
+        FloatExp r{};
+        const bool accepted = FloatExpFromDecimal(text, r);
+        ASSERT_EQ(accepted, !mpfr_zero_p(want)) << text;
+        if (!accepted) continue;
+        // Powers of ten by repeated squaring: 10^n within about n roundings, n at most the
+        // value's decimal exponent and the digits after the first 19.
+        const double decimalExponent = std::abs(static_cast<double>(mpfr_get_exp(want)) * 0.30103);
+        mpfr_set_d(got, r.m, MPFR_RNDN);
+        mpfr_mul_2si(got, got, static_cast<long>(r.e), MPFR_RNDN);
+        mpfr_div(got, got, want, MPFR_RNDN);
+        mpfr_sub_ui(got, got, 1, MPFR_RNDN);
+        EXPECT_LT(std::abs(mpfr_get_d(got, MPFR_RNDN)), (decimalExponent + 100.0) * 0x1p-53) << text;
+    }
+    mpfr_clears(want, got, static_cast<mpfr_ptr>(nullptr));
+    // A sign other than "+" is no radius.
+    FloatExp r{};
+    EXPECT_FALSE(FloatExpFromDecimal("-2.5e-300", r));
 }
 
 }  // namespace
