@@ -1,0 +1,35 @@
+# cmake -DOUTPUT=FILE.cpp -DFILES="a|b" -P embed_web.cmake: the files as byte arrays of a table of
+# WebAsset (serve/web_assets.h), each under "/" and its name.
+string(REPLACE "|" ";" FILES "${FILES}")
+set(arrays "")
+set(entries "")
+set(index 0)
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  if(name MATCHES "\\.html$")
+    set(type "text/html; charset=utf-8")
+  elseif(name MATCHES "\\.m?js$")
+    set(type "text/javascript; charset=utf-8")
+  elseif(name MATCHES "\\.css$")
+    set(type "text/css; charset=utf-8")
+  elseif(name MATCHES "\\.png$")
+    set(type "image/png")
+  else()
+    message(FATAL_ERROR "embed_web.cmake: no content type for ${name}")
+  endif()
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+  string(APPEND arrays "const unsigned char asset${index}[] = {\n${bytes}0};\n")
+  string(APPEND entries "    {\"/${name}\", \"${type}\", asset${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE ${OUTPUT}.new "// Made by serve/embed_web.cmake from serve/web/: do not edit.\n"
+  "#include \"serve/web_assets.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
+  "extern const WebAsset kWebAssets[] = {\n${entries}};\n"
+  "extern const std::size_t kWebAssetCount = ${index};\n")
+# Rewritten only when changed, so that nothing is compiled again for nothing.
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
