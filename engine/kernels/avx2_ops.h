@@ -2,8 +2,9 @@
 // for the escape and the colour kernels of this set; each kernel source adds the few operations
 // only its own loop needs. Included only by *_avx2.cpp sources, which are built with AVX2 and run
 // only where CpuSupportsAvx2() holds: everything sits in an anonymous namespace, so that no
-// function of it can be shared with code built for other processors. No fused multiply-add: the
-// sources are built without it, and no result may depend on how a product is rounded.
+// function of it can be shared with code built for other processors. The sources that include it
+// are built with the fused multiply-add too, which it uses only where that rounds as the separate
+// steps do or where the colour lanes' error bound covers it (colour_lanes.h).
 #pragma once
 
 #include <immintrin.h>
@@ -27,9 +28,11 @@ struct Avx2Ops {
     static Vec Sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
     static Vec Mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
     static Vec Div(Vec a, Vec b) { return _mm256_div_pd(a, b); }
-    // a*b + c and c - a*b, each rounded twice, as every instruction set does them.
-    static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm256_add_pd(_mm256_mul_pd(a, b), c); }
-    static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm256_sub_pd(c, _mm256_mul_pd(a, b)); }
+    // a*b + c and c - a*b, rounded once.
+    static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm256_fmadd_pd(a, b, c); }
+    static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm256_fnmadd_pd(a, b, c); }
+    // t*two + c with two = 2: doubling is exact, so one rounding is the separate add's.
+    static Vec TwiceAdd(Vec t, Vec two, Vec c) { return _mm256_fmadd_pd(t, two, c); }
     static Vec Min(Vec a, Vec b) { return _mm256_min_pd(a, b); }
     static Vec Max(Vec a, Vec b) { return _mm256_max_pd(a, b); }
     static Vec Floor(Vec x) { return _mm256_floor_pd(x); }

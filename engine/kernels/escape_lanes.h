@@ -5,7 +5,9 @@
 // z come out bit for bit: the point x = (k*dx)/width + x1, c.re = (usePoint ? x : 0.0) +
 // constantReal, then per step newRe = (re*re - sq) + c.re, newIm = (im*re)*2 + c.im and the test
 // !(re*re + sq <= 4), where sq = im*im. A lane carries re*re - sq from one step to the next
-// rather than both products. No fused multiply-add: where the processor has one, (im*re)*2 + c.im
+// rather than both products. Ops::TwiceAdd may use a fused multiply-add for t*2 + c.im: doubling
+// is exact (|t| <= 2 while a lane iterates, so it cannot overflow), so it rounds once exactly as
+// the separate add does. No fused multiply-add: where the processor has one, (im*re)*2 + c.im
 // would still round as the reference does (doubling is exact), but the product by 2 runs on the
 // multipliers, leaving the adders, which the other steps keep busier, their share.
 //
@@ -250,7 +252,7 @@ struct OrbitLanes {
     // One step of vector v; returns the lanes now outside the bailout.
     Vec Step(int v, const RowConstants<Ops>& row) {
         Vec newRe = Ops::Add(d[v], kOwnC ? cr[v] : row.sharedCRe);
-        Vec newIm = Ops::Add(Ops::Mul(Ops::Mul(im[v], re[v]), row.two), row.cIm);
+        Vec newIm = Ops::TwiceAdd(Ops::Mul(im[v], re[v]), row.two, row.cIm);
         re[v] = newRe;
         im[v] = newIm;
         Vec rr = Ops::Mul(newRe, newRe);

@@ -28,6 +28,8 @@ struct Sse2Ops {
     // a*b + c and c - a*b, each rounded twice, as every instruction set does them.
     static Vec MulAdd(Vec a, Vec b, Vec c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
     static Vec NegMulAdd(Vec a, Vec b, Vec c) { return _mm_sub_pd(c, _mm_mul_pd(a, b)); }
+    // t*two + c with two = 2.
+    static Vec TwiceAdd(Vec t, Vec two, Vec c) { return _mm_add_pd(_mm_mul_pd(t, two), c); }
     static Vec Min(Vec a, Vec b) { return _mm_min_pd(a, b); }
     static Vec Max(Vec a, Vec b) { return _mm_max_pd(a, b); }
     // Below 2^51 in magnitude: adding and taking away 1.5 * 2^52 rounds to a whole number, and

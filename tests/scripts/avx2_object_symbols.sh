@@ -4,7 +4,8 @@
 # linker keeps one copy of each inline
 # or template function among all the objects that define it, and should it keep the AVX2 copy of
 # one the whole program shares, a processor without AVX2 would crash in code that is not a kernel.
-# Nor may they hold a fused multiply-add: no result may depend on how a product is rounded.
+# Nor may the deep loop and the logarithm hold a fused multiply-add, which would round their
+# products otherwise than the other builds do.
 #   avx2_object_symbols.sh NM OBJDUMP OBJECT...   (objects not named *_avx2.* are passed over)
 set -uo pipefail
 
@@ -40,8 +41,11 @@ for object in "$@"; do
     comdat=$(LC_ALL=C readelf -g -W "$object" | awk -F'[][]' '/^COMDAT group section/ { print $4 }' | tr '\n' ' ')
   fi
   [ -z "${comdat// /}" ] || fail "$name has COMDAT sections: $comdat"
-  fused=$("$objdump" -d "$object" | grep -c -E '\bvf(n?m(add|sub)|maddsub|msubadd)[0-9]*[a-z]*' || true)
-  [ "$fused" -eq 0 ] || fail "$name holds $fused fused multiply-add instructions"
+  case $name in
+    deep_avx2.* | natural_log_avx2.*)
+      fused=$("$objdump" -d "$object" | grep -c -E '\bvf(n?m(add|sub)|maddsub|msubadd)[0-9]*[a-z]*' || true)
+      [ "$fused" -eq 0 ] || fail "$name holds $fused fused multiply-add instructions" ;;
+  esac
   echo "$name: $(awk '{ print $1 }' <<<"$externals")"
 done
 
