@@ -169,10 +169,11 @@ void ExplorerServer::Impl::AnswerPicture(const httplib::Request& req, httplib::R
     const ViewQuery& query = parsed.query;
     if (query.hasPixel) return Refuse(res, 400, "x and y belong to /probe");
     if (std::string problem = service.Check(query); !problem.empty()) return Refuse(res, 400, problem);
-    ClientTicket ticket(clients, req.remote_addr);
-    if (!ticket) return Refuse(res, 429, "too many requests at once from this address");
+    // Even a request turned away supersedes the page's earlier ones: the page has moved on.
     const std::shared_ptr<PageState> page = query.page.empty() ? nullptr : pages.Find(query.page);
     if (page) RaiseTo(page->latest[channel], query.sequence);
+    ClientTicket ticket(clients, req.remote_addr);
+    if (!ticket) return Refuse(res, 429, "too many requests at once from this address");
     const Clock::time_point deadline = Clock::now() + (channel == kViewChannel ? kViewTime : kPosterTime);
     const StopCheck superseded = [&] { return page && page->latest[channel].load() > query.sequence; };
     const StopCheck stop = [&] { return superseded() || Clock::now() > deadline; };
@@ -180,9 +181,15 @@ void ExplorerServer::Impl::AnswerPicture(const httplib::Request& req, httplib::R
     if (turn == JobSlots::Turn::Busy) return Refuse(res, 503, "the server is busy: try again in a moment");
     ServiceAnswer answer;
     if (turn == JobSlots::Turn::Got) {
-        if (page && channel == kPosterChannel) page->done = 0, page->total = 0;
+        const bool poster = page && channel == kPosterChannel;
+        if (poster) {
+            page->done = 0;
+            page->total = 0;
+        }
         answer = service.Render(query, stop, [&](std::uint32_t done, std::uint32_t total) {
-            if (page && channel == kPosterChannel && !superseded()) page->done = done, page->total = total;
+            if (!poster || superseded()) return;
+            page->done = done;
+            page->total = total;
         });
         slots.Give();
     } else {

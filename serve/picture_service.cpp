@@ -24,6 +24,8 @@
 namespace {
 
 constexpr auto kProgressTick = std::chrono::milliseconds(100);
+// Pixels of a row computed between two looks at whether to stop.
+constexpr std::uint32_t kStopPiece = 256;
 
 // The renderer's reading of the query, as if typed after its name with -o NAME.png: the name only
 // sets the format, and is never opened.
@@ -127,20 +129,25 @@ ServiceAnswer PictureService::Render(const ViewQuery& query, const StopCheck& st
     const std::unique_ptr<DeepPlan> deep = request.deep ? PrepareDeepRender(request, problem) : nullptr;
     if (request.deep && !deep) return {ServiceOutcome::Failed, problem, {}};
     if (stop()) return {ServiceOutcome::Stopped, "", {}};
-    const PictureRows rows(request.settings, request.width, request.height, request.samples, deep.get());
-    const PictureShape shape{request.format, request.width, request.height};
+    const PictureRows rows(request.picture, request.samples, deep.get());
+    const PictureShape shape{request.format, request.picture.width, request.picture.height};
     const std::uint32_t total = StripCount(shape);
     std::atomic<bool> stopped{false};
     MemoryFile file(stopped);
-    // Rows asked for after the stop are left black: the stream is about to end without them.
+    // A row is computed in pieces, with a look at stop() before each, so that a picture of much
+    // detail stops soon too. Pixels asked for after the stop are left black: the stream is about to
+    // end without them.
     const RowProducer producer = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count,
                                      std::uint32_t* words) {
-        if (!stopped.load(std::memory_order_relaxed) && stop()) stopped.store(true, std::memory_order_relaxed);
-        if (stopped.load(std::memory_order_relaxed)) {
-            std::fill(words, words + count, 0u);
-            return;
+        for (std::uint32_t done = 0; done < count; done += kStopPiece) {
+            const std::uint32_t piece = std::min(kStopPiece, count - done);
+            if (!stopped.load(std::memory_order_relaxed) && stop()) stopped.store(true, std::memory_order_relaxed);
+            if (stopped.load(std::memory_order_relaxed)) {
+                std::fill(words + done, words + count, 0u);
+                return;
+            }
+            rows.Compute(row, first + done, piece, words + done);
         }
-        rows.Compute(row, first, count, words);
     };
     std::unique_ptr<RowPool> pool = impl->TakePool();
     const StreamResult result = StreamPicture(
@@ -160,7 +167,7 @@ ServiceAnswer PictureService::Probe(const ViewQuery& query) {
     const RenderRequest& request = parsed.request;
     // Pixel (k, j) of the picture, row 0 at the bottom.
     const std::uint32_t k = query.pixelX;
-    const std::uint32_t j = request.height - 1 - query.pixelY;
+    const std::uint32_t j = request.picture.height - 1 - query.pixelY;
     EscapeResult escape{};
     if (request.deep) {
         std::string problem;
@@ -170,10 +177,10 @@ ServiceAnswer PictureService::Probe(const ViewQuery& query) {
         if (!plan) return {ServiceOutcome::Failed, problem, {}};
         escape = IterateDeepPixel(*plan, k, j);
     } else {
-        const ImageMapping mapping(request.settings.bounds, request.width, request.height);
-        escape = IterateEscape(EscapeParamsOf(request.settings), mapping.X(k), mapping.Y(j));
+        const ImageMapping mapping(request.picture.bounds, request.picture.width, request.picture.height);
+        escape = IterateEscape(request.picture.escape, mapping.X(k), mapping.Y(j));
     }
     std::string json = "{\"count\":" + std::to_string(escape.count) + ",\"detail\":" +
-                       std::to_string(request.settings.detail) + ",\"deep\":" + (request.deep ? "true" : "false") + "}";
+                       std::to_string(request.picture.escape.detail) + ",\"deep\":" + (request.deep ? "true" : "false") + "}";
     return {ServiceOutcome::Done, "", std::move(json)};
 }
