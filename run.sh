@@ -4,6 +4,8 @@
 #   ./run.sh --viewer                the shader viewer instead
 #   ./run.sh --screenshot FILE.png   no display needed: the program runs in a virtual display and its
 #                                    first picture (the client area) is saved into FILE.png
+#   ./run.sh --web [--listen ADDR:PORT]  the explorer in a browser: builds and starts quorrals-serve,
+#                                    which prints the address to open (http://127.0.0.1:8080/)
 # The options go in any order. The programs run in a Wine prefix of their own
 # (BUILD/wineprefix-run), where a window manager manages their windows as on a desktop; the tests
 # keep theirs.
@@ -14,7 +16,7 @@ set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
 
-usage="usage: ./run.sh [--viewer] [--screenshot FILE.png]"
+usage="usage: ./run.sh [--viewer] [--screenshot FILE.png] | --web [--listen ADDR:PORT]"
 
 # One line on standard error and exit code 2: the command line cannot be carried out.
 refuse() {
@@ -27,6 +29,8 @@ program=Quorrals.exe
 title=Quorral
 screenshot=""
 capture_here=""
+web=""
+listen=""
 while [ $# -gt 0 ]; do
   case $1 in
     --viewer) program=QuorralsPixelShader.exe title="Quorral Pixel Shader Test" ;;
@@ -35,6 +39,11 @@ while [ $# -gt 0 ]; do
       if [ "$1" = --screenshot ]; then screenshot=$2; else capture_here=$2; fi
       shift ;;
     --screenshot=*) screenshot=${1#*=}; [ -n "$screenshot" ] || refuse "--screenshot needs a FILE.png ($usage)" ;;
+    --web) web=1 ;;
+    --listen)
+      if [ $# -lt 2 ] || [ -z "$2" ]; then refuse "--listen needs ADDR:PORT ($usage)"; fi
+      listen=$2
+      shift ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) refuse "unknown argument '$1' ($usage)" ;;
   esac
@@ -42,6 +51,10 @@ while [ $# -gt 0 ]; do
 done
 viewer_flag=()
 [ "$program" = Quorrals.exe ] || viewer_flag=(--viewer)
+if [ -n "$listen" ] && [ -z "$web" ]; then refuse "--listen belongs to --web ($usage)"; fi
+if [ -n "$web" ] && { [ "$program" != Quorrals.exe ] || [ -n "$screenshot" ]; }; then
+  refuse "--web goes alone ($usage)"
+fi
 
 # The picture goes into an existing, writable folder, and not over a folder or a read-only file.
 if [ -n "$screenshot" ]; then
@@ -60,8 +73,17 @@ if [ -n "$screenshot" ]; then
 fi
 
 if [ "${QUORRALS_RUN_DRY:-0}" = 1 ]; then
+  if [ -n "$web" ]; then echo "would run quorrals-serve${listen:+ on $listen}"; exit 0; fi
   echo "would run $program${screenshot:+ and save its first picture into $screenshot}"
   exit 0
+fi
+
+# The explorer in a browser: the server of build/native, which says where to point the browser.
+if [ -n "$web" ]; then
+  scripts/install-deps.sh
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target quorrals-serve --parallel "$(nproc)"
+  exec build/native/bin/quorrals-serve ${listen:+--listen "$listen"}
 fi
 
 export WINEPREFIX=$(pwd)/$build/wineprefix-run

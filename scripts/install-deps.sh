@@ -13,7 +13,13 @@ packages=(
   clang libclang-rt-14-dev
   nsis zip unzip
   libopenmpi-dev openmpi-bin ffmpeg
+  libcpp-httplib-dev chromium
 )
+# The browser tests' npm (tests/browser/setup.sh): Debian's, unless this machine has Node.js with
+# its own npm already.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
