@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
+# The browser tests' playwright-core, from tests/browser/package-lock.json.
+tests/browser/setup.sh
 
 jobs=$(nproc)
 for preset in native sanitize fuzz windows; do

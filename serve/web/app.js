@@ -142,6 +142,8 @@ async function fetchPicture(v, width, height, number, full) {
     shown = { bitmap, view: v, sequence: number, full };
     draw();
     canvas.dataset.picture = full ? 'full' : 'coarse';
+    // The address of the view drawn, which the browser tests wait for.
+    canvas.dataset.view = address(v);
     return true;
   } catch (error) {
     if (error.name !== 'AbortError') say('the server cannot be reached', true);
@@ -387,14 +389,20 @@ $('julia').addEventListener('click', () => {
   say(picking ? 'click a point of the picture for the Julia constant' : '');
 });
 
+// The command line of the latest settings: an answer overtaken by a later request is dropped.
+let commandRequests = 0;
 async function showCommand(target, width, height, samples) {
   const extra = samples > 1 ? `&n=${samples}` : '';
+  commandRequests += 1;
+  const number = commandRequests;
+  let text;
   try {
     const response = await fetch(`command?${query(view, width, height)}${extra}`);
-    target.textContent = (await response.text()).trim();
+    text = (await response.text()).trim();
   } catch {
-    target.textContent = 'the server cannot be reached';
+    text = 'the server cannot be reached';
   }
+  if (number === commandRequests) target.textContent = text;
 }
 
 $('command').addEventListener('click', () => {
@@ -475,13 +483,16 @@ window.addEventListener('popstate', () => {
   render();
 });
 
+// A new size of the canvas's box: the old picture at once, a new one once the size holds.
 let resizeTimer = 0;
-window.addEventListener('resize', () => {
+new ResizeObserver(() => {
+  const { width, height } = canvas;
   fitCanvas();
+  if (canvas.width === width && canvas.height === height) return;
   draw();
   clearTimeout(resizeTimer);
   resizeTimer = setTimeout(render, 200);
-});
+}).observe(canvas);
 
 const opened = viewFromAddress(location.search);
 view = opened.view;
