@@ -27,13 +27,14 @@
 #include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 #include "engine/parallel/row_pool.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
 // The escape kernel alone over every row of the view; the results stay in one row buffer.
 void KernelOverView(benchmark::State& state, const InstructionSet* set, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
-    const EscapeParams params = PictureEscapeParams(settings);
+    const EscapeParams params = PictureEscapeParams(EscapeParamsOf(settings));
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> row(settings.width);
     std::uint64_t iterations = 0;
@@ -70,7 +71,7 @@ void PeerOverView(benchmark::State& state, const BenchView* view) {
 #endif
 
 std::uint64_t IterationsOfPicture(const ExplorerSettings& settings) {
-    const EscapeParams params = PictureEscapeParams(settings);
+    const EscapeParams params = PictureEscapeParams(EscapeParamsOf(settings));
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> row(settings.width);
     std::uint64_t sum = 0;
@@ -85,13 +86,12 @@ std::uint64_t IterationsOfPicture(const ExplorerSettings& settings) {
 void RendererPicture(benchmark::State& state, unsigned threads, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
     std::vector<std::uint32_t> words(std::size_t{settings.width} * settings.height);
-    const ImageBuffer buffer{words.data(), settings.width, settings.height};
     const std::uint64_t perPicture = IterationsOfPicture(settings);
-    const ImageJob job(settings, settings.width, settings.height);
+    const ImageJob job(PictureOfSettings(settings));
     RowPool pool(threads);
     for (auto _ : state) {
         pool.Run(
-            settings.height, [&](std::uint32_t row) { ComputeImageRows(job, buffer, row, row + 1); },
+            settings.height, [&](std::uint32_t row) { ComputeImageRows(job, words.data(), row, row + 1); },
             [](std::uint32_t) {}, std::chrono::milliseconds(100));
         benchmark::ClobberMemory();
     }

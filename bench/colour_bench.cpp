@@ -14,6 +14,7 @@
 #include "engine/image/image.h"
 #include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr const char* kPixelsCounter = "pixels";
 constexpr std::uint32_t kRun = 1024;
 
 std::vector<EscapeResult> ResultsOfView(const ExplorerSettings& settings) {
-    const EscapeParams params = PictureEscapeParams(settings);
+    const EscapeParams params = PictureEscapeParams(EscapeParamsOf(settings));
     const ImageMapping mapping(settings.bounds, settings.width, settings.height);
     std::vector<EscapeResult> results(std::size_t{settings.width} * settings.height);
     for (std::uint32_t j = 0; j < settings.height; ++j)
@@ -37,7 +38,7 @@ void ColourOverView(benchmark::State& state, const InstructionSet* set, const Be
     for (auto _ : state) {
         for (std::size_t first = 0; first < results.size(); first += kRun) {
             std::uint32_t count = static_cast<std::uint32_t>(results.size() - first < kRun ? results.size() - first : kRun);
-            set->colourRun(settings.engine, settings.detail, results.data() + first, count, words.data() + first);
+            set->colourRun(WordOrderOf(settings.engine), settings.detail, results.data() + first, count, words.data() + first);
         }
         benchmark::DoNotOptimize(words.data());
         benchmark::ClobberMemory();
@@ -49,11 +50,10 @@ void ColourOverView(benchmark::State& state, const InstructionSet* set, const Be
 void PictureOfView(benchmark::State& state, const InstructionSet* set, const BenchView* view) {
     const ExplorerSettings& settings = view->settings;
     std::vector<std::uint32_t> words(std::size_t{settings.width} * settings.height);
-    const ImageBuffer buffer{words.data(), settings.width, settings.height};
     const InstructionSet& before = ActiveInstructionSet();
     ChooseInstructionSet(set->name);
     for (auto _ : state) {
-        ComputeImage(settings, buffer);
+        ComputeImage(PictureOfSettings(settings), words.data());
         benchmark::ClobberMemory();
     }
     ChooseInstructionSet(before.name);

@@ -15,6 +15,7 @@
 #include "engine/escape.h"
 #include "engine/kernels/kernel_dispatch.h"
 #include "engine/mapping.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ DeepRun RunDeepOnce(const DeepView& view, const ExplorerSettings& settings, bool
     run.least = settings.detail;
     const auto start = Clock::now();
     DeepPlan plan;
-    PrepareDeepPlan(view, settings, plan);
+    PrepareDeepPlan(view, EscapeParamsOf(settings), WordOrderOf(settings.engine), plan);
     plan.skipping = skipping;
     const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
     const auto orbitEnd = Clock::now();
@@ -120,7 +121,7 @@ double DoubleKernelRate(const char* kernelName, std::uint32_t width, std::uint32
     if (kernel == nullptr) return 0.0;
     ExplorerSettings settings = SettingsOf(width, height, detail);
     settings.bounds = {-0.7437, -0.7435, 0.13175, 0.13190};
-    const EscapeParams params = PictureEscapeParams(settings);
+    const EscapeParams params = PictureEscapeParams(EscapeParamsOf(settings));
     const ImageMapping mapping(settings.bounds, width, height);
     std::vector<EscapeResult> row(width);
     double best = 0.0;

@@ -6,8 +6,8 @@
 #include "engine/natural_log.h"
 #include "engine/palette.h"
 
-EscapeParams PictureEscapeParams(const ExplorerSettings& settings) {
-    EscapeParams params = EscapeParamsOf(settings);
+EscapeParams PictureEscapeParams(EscapeParams params) {
+    params.findCycles = true;
     if (params.usePoint) return params;
     EscapeParams criticalOrbit = params;
     criticalOrbit.detail = kCycleTestSteps;

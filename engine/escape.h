@@ -33,12 +33,12 @@ inline EscapeParams EscapeParamsOf(const ExplorerSettings& settings) {
     return {settings.usePoint, settings.constantReal, settings.constantImag, settings.detail, true};
 }
 
-// EscapeParamsOf, with findCycles cleared where no orbit of the picture can settle on a cycle: a
+// The parameters, with findCycles cleared where no orbit of the picture can settle on a cycle: a
 // Julia set whose orbit of 0 escapes. Every attracting or parabolic cycle of z^2 + c attracts the
 // orbit of 0, so there is none; each point escapes or lies on the Julia set itself, a dust of
 // repelling points that rounding never stays on. Iterates that one orbit (up to
 // kCycleTestSteps steps), so it is made once a picture.
-EscapeParams PictureEscapeParams(const ExplorerSettings& settings);
+EscapeParams PictureEscapeParams(EscapeParams params);
 
 // How far the orbit of 0 is followed: an orbit still inside after so many steps keeps the search.
 inline constexpr std::uint32_t kCycleTestSteps = 4096;

@@ -30,7 +30,7 @@ std::uint32_t PaletteColour(double escapeValue) {
     return word;
 }
 
-std::uint32_t ColourForEscape(RenderEngine engine, std::uint32_t count, double re, double im) {
+std::uint32_t ColourForEscape(WordOrder order, std::uint32_t count, double re, double im) {
     std::uint32_t word = PaletteColour(SmoothEscapeValue(count, re, im));
-    return engine == RenderEngine::OpenGL ? SwapRedBlue(word) : word;
+    return order == WordOrder::Bgr ? SwapRedBlue(word) : word;
 }

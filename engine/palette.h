@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/settings.h"
+#include "engine/word_order.h"
 
 // Colour words 0x00RRGGBB; entry 11 repeats entry 0 so the cycle closes without a seam.
 inline constexpr std::uint32_t kPalette[12] = {
@@ -26,6 +26,5 @@ constexpr std::uint32_t SwapRedBlue(std::uint32_t word) {
 // beyond any reachable count are held at 2^32 - 1.
 std::uint32_t PaletteColour(double escapeValue);
 
-// Colour of an escaped point in the byte order the engine uploads: display order for Gdi,
-// red and blue swapped for OpenGL.
-std::uint32_t ColourForEscape(RenderEngine engine, std::uint32_t count, double re, double im);
+// Colour of an escaped point in that byte order.
+std::uint32_t ColourForEscape(WordOrder order, std::uint32_t count, double re, double im);

@@ -6,10 +6,7 @@
 
 #include "engine/escape.h"
 #include "engine/view_bounds.h"
-
-// How a colour word holds its bytes: 0x00RRGGBB as GDI and the picture files take it, or
-// 0x00BBGGRR, whose bytes lie in memory as R, G, B for OpenGL to upload.
-enum class WordOrder : std::uint8_t { Rgb, Bgr };
+#include "engine/word_order.h"
 
 struct PictureSpec {
     ViewBounds bounds;

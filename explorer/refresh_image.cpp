@@ -11,6 +11,7 @@
 #include <new>
 
 #include "engine/image/parallel_image.h"
+#include "engine/explorer_picture.h"
 #include "explorer/runtime_state.h"
 #include "explorer/window_texts.h"
 #include "explorer/window_title.h"
@@ -50,7 +51,7 @@ bool TryRefreshImage() {
         showComputing();
         if (words != nullptr) UploadImage(buffer);
     } else {
-        ComputeImageInParallel(explorerSettings, buffer, (height + kStripsPerPicture - 1) / kStripsPerPicture,
+        ComputeImageInParallel(PictureOfSettings(explorerSettings), words, (height + kStripsPerPicture - 1) / kStripsPerPicture,
                                showComputing, [&buffer](std::uint32_t first, std::uint32_t count) {
                                    UploadImageRows(buffer, first, count);
                                });

@@ -40,22 +40,22 @@ bool EndsWith(std::string_view name, std::string_view lowerEnding) {
 }
 
 void CheckRequest(const RenderRequest& request) {
-    const ExplorerSettings& s = request.settings;
-    const ViewBounds& b = s.bounds;
+    const EscapeParams& s = request.picture.escape;
+    const ViewBounds& b = request.picture.bounds;
     if (!std::isfinite(b.x1) || !std::isfinite(b.x2) || !std::isfinite(b.y1) || !std::isfinite(b.y2)) {
         Fail("view not finite", "");
     }
     if (!(b.x1 < b.x2) || !(b.y1 < b.y2)) Fail("view out of order", "");
     if (!std::isfinite(s.constantReal) || !std::isfinite(s.constantImag)) Fail("constant not finite", "");
-    if (s.width < 1 || s.height < 1 || request.width < 1 || request.height < 1) Fail("empty picture", "");
-    if (request.width > kMaxPictureSide || request.height > kMaxPictureSide) Fail("picture too large", "");
+    if (request.picture.width < 1 || request.picture.height < 1) Fail("empty picture", "");
+    if (request.picture.width > kMaxPictureSide || request.picture.height > kMaxPictureSide) Fail("picture too large", "");
     if (request.samples < 1 || request.samples > kMaxSamples) Fail("samples out of range", "");
-    if (s.engine != RenderEngine::Gdi) Fail("the picture must hold display-order words", "");
+    if (request.picture.order != WordOrder::Rgb) Fail("the picture must hold display-order words", "");
     if (request.threads > 1024) Fail("too many threads", std::to_string(request.threads));
     if (!request.kernel.empty() && FindEscapeKernel(request.kernel) == nullptr) Fail("kernel not runnable", request.kernel);
     if (request.deep) {
         const DeepView& v = request.deepView;
-        if (v.width != request.width * request.samples || v.height != request.height * request.samples) {
+        if (v.width != request.picture.width * request.samples || v.height != request.picture.height * request.samples) {
             Fail("deep view of another size than the samples' picture", "");
         }
         if (!(v.halfStepX.m > 0.0) || !(v.halfStepY.m > 0.0)) Fail("deep pixels not positive", "");
@@ -74,7 +74,7 @@ void CheckRequest(const RenderRequest& request) {
             const bool bmp = EndsWith(path, ".bmp");
             if (path.size() <= 4 || !(bmp || EndsWith(path, ".png"))) Fail("not a picture file name", path);
             if ((request.format == PictureFormat::Bmp) != bmp) Fail("format not the name's", path);
-            if (!PictureSizeProblem(request.format, request.width, request.height).empty()) {
+            if (!PictureSizeProblem(request.format, request.picture.width, request.picture.height).empty()) {
                 Fail("size the format cannot hold", path);
             }
             break;
@@ -84,10 +84,15 @@ void CheckRequest(const RenderRequest& request) {
             if (request.format != PictureFormat::Png) Fail("movie frames not PNG", "");
             if (request.deep) Fail("movie of a deep view", "");
             if (!(request.framesPerSecond > 0.0) || request.framesPerSecond > 1000.0) Fail("frame rate out of range", "");
-            if (!ZoomMovieProblem({s.bounds, request.movieEnd, request.frames}).empty()) Fail("movie it cannot make", "");
+            if (request.deepMovie ? !DeepZoomProblem(DeepZoomMovieOf(request)).empty()
+                                  : !ZoomMovieProblem({b, request.movieEnd, request.frames}).empty()) {
+                Fail("movie it cannot make", "");
+            }
             break;
         case RenderAction::Probe:
-            if (request.probeX >= s.width || request.probeY >= s.height) Fail("probe outside the picture", "");
+            if (request.probeX >= request.picture.width || request.probeY >= request.picture.height) {
+                Fail("probe outside the picture", "");
+            }
             break;
         case RenderAction::Help:
             break;

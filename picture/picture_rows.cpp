@@ -11,14 +11,17 @@ namespace {
 // Sub-pixels computed at a time; they and the channel sums live on the stack.
 constexpr std::uint32_t kSubPixelsPerPass = 1024;
 
+// The picture of the samples: samples times as wide and as high.
+PictureSpec PictureOfSamples(PictureSpec picture, std::uint32_t samples) {
+    picture.width *= samples;
+    picture.height *= samples;
+    return picture;
+}
+
 }  // namespace
 
-PictureRows::PictureRows(const ExplorerSettings& pictureSettings, std::uint32_t pictureWidth,
-                         std::uint32_t pictureHeight, std::uint32_t sampleCount, const DeepPlan* deepPlan)
-    : width(pictureWidth),
-      samples(sampleCount),
-      deep(deepPlan),
-      job(pictureSettings, pictureWidth * sampleCount, pictureHeight * sampleCount) {}
+PictureRows::PictureRows(const PictureSpec& picture, std::uint32_t sampleCount, const DeepPlan* deepPlan)
+    : width(picture.width), samples(sampleCount), deep(deepPlan), job(PictureOfSamples(picture, sampleCount)) {}
 
 void PictureRows::ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count,
                              std::uint32_t* words) const {

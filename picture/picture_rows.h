@@ -6,14 +6,13 @@
 
 #include "engine/deep/deep_plan.h"
 #include "engine/image/image.h"
-#include "engine/settings.h"
+#include "engine/picture_spec.h"
 
 class PictureRows {
 public:
-    // deep: the plan of a view beyond double precision (made for the picture of the samples), or
-    // nullptr for the double engine.
-    PictureRows(const ExplorerSettings& settings, std::uint32_t width, std::uint32_t height, std::uint32_t samples,
-                const DeepPlan* deep);
+    // The picture at its own size; deep: the plan of a view beyond double precision (made for the
+    // picture of the samples), or nullptr for the double engine.
+    PictureRows(const PictureSpec& picture, std::uint32_t samples, const DeepPlan* deep);
 
     // The words of pixels first .. first + count - 1 of row `row` (row 0 the bottom). With one
     // sample they are exactly what ComputeImage puts in a whole picture. Allocates nothing; safe

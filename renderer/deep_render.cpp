@@ -11,7 +11,7 @@ std::unique_ptr<DeepPlan> PrepareDeepRender(const RenderRequest& request, std::s
         problem = "not enough memory for the deep view";
         return nullptr;
     }
-    problem = PrepareDeepPlan(request.deepView, request.settings, *plan);
+    problem = PrepareDeepPlan(request.deepView, request.picture.escape, request.picture.order, *plan);
     if (!problem.empty()) return nullptr;
     return plan;
 }

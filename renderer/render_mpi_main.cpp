@@ -174,7 +174,7 @@ public:
     std::string WritePicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
                              RowPool& pool, const std::function<void(std::uint32_t)>& progress) const override {
         if (size == 1) return WriteOwnPicture(request, rows, path, pool, progress);
-        const PictureShape shape{request.format, request.width, request.height};
+        const PictureShape shape{request.format, request.picture.width, request.picture.height};
         const RowProducer producer = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
             rows.Compute(row, first, count, words);
         };

@@ -140,7 +140,7 @@ std::string RunnableKernelNames() {
 
 // Reads every given option into the request; returns the first problem.
 std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
-    ExplorerSettings& settings = request.settings;
+    PictureSpec& picture = request.picture;
     if (given.view->count() > 0) {
         double v[4];
         if (!ReadReals(texts.view, 4, v)) {
@@ -148,7 +148,7 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
         }
         if (!(v[0] < v[1])) return "--view: X1 must be below X2";
         if (!(v[2] < v[3])) return "--view: Y1 must be below Y2";
-        settings.bounds = {v[0], v[1], v[2], v[3]};
+        picture.bounds = {v[0], v[1], v[2], v[3]};
     }
     if (given.size->count() > 0) {
         std::uint64_t width = 0;
@@ -157,11 +157,8 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
             return "--size: expected WxH with each from 1 to " + std::to_string(kMaxPictureSide) + ", got " +
                    Quoted(texts.size);
         }
-        request.width = static_cast<std::uint32_t>(width);
-        request.height = static_cast<std::uint32_t>(height);
-        // The probe's window; a larger size is refused for a probe with the action.
-        settings.width = static_cast<std::uint16_t>(width < kMaxWindowSide ? width : kMaxWindowSide);
-        settings.height = static_cast<std::uint16_t>(height < kMaxWindowSide ? height : kMaxWindowSide);
+        request.picture.width = static_cast<std::uint32_t>(width);
+        request.picture.height = static_cast<std::uint32_t>(height);
     }
     if (given.samples->count() > 0) {
         std::uint64_t samples = 0;
@@ -174,15 +171,15 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
         std::string problem =
             ReadWholeNumber("--detail", texts.detail, 0, std::numeric_limits<std::uint32_t>::max(), detail);
         if (!problem.empty()) return problem;
-        settings.detail = static_cast<std::uint32_t>(detail);
+        picture.escape.detail = static_cast<std::uint32_t>(detail);
     }
     if (given.constant->count() > 0) {
         double c[2];
         if (!ReadReals(texts.constant, 2, c)) {
             return "--constant: expected RE,IM as two finite numbers, got " + Quoted(texts.constant);
         }
-        settings.constantReal = c[0];
-        settings.constantImag = c[1];
+        picture.escape.constantReal = c[0];
+        picture.escape.constantImag = c[1];
     }
     if (given.threads->count() > 0) {
         std::uint64_t threads = 0;
@@ -197,7 +194,7 @@ std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, Ren
         }
         request.kernel = texts.kernel;
     }
-    settings.usePoint = !texts.julia;
+    picture.escape.usePoint = !texts.julia;
     return "";
 }
 
@@ -243,7 +240,7 @@ bool IsDecimalText(std::string_view text) {
     return at > exponentStart && at == text.size();
 }
 
-std::string SettingsDeepRefusal(const ExplorerSettings& settings);
+std::string EscapeDeepRefusal(const EscapeParams& escape);
 
 // Why the deep mode may not make this request's picture, or empty where it may. A probe is the
 // explorer's read-out and a movie's frames are the explorer's pictures, both in doubles; --double
@@ -251,19 +248,19 @@ std::string SettingsDeepRefusal(const ExplorerSettings& settings);
 // details beyond the deep mode's memory go to the double engine as well. The text says why, where
 // doubles cannot hold the view either.
 // A movie starts on --view in doubles; its frames beyond them follow the end view (DeepMovieFrameRequest).
-std::string DeepModeRefusal(const OptionTexts& texts, const GivenOptions& given, const ExplorerSettings& settings) {
+std::string DeepModeRefusal(const OptionTexts& texts, const GivenOptions& given, const EscapeParams& escape) {
     if (texts.doubleEngine) return "--double: the view lies beyond double precision";
     if (given.probe->count() > 0) return "--probe: the view lies beyond double precision";
     if (given.movie->count() > 0) return "--movie: the view lies beyond double precision";
-    return SettingsDeepRefusal(settings);
+    return EscapeDeepRefusal(escape);
 }
 
-// What keeps the deep mode from these settings, where the view is right for it.
-std::string SettingsDeepRefusal(const ExplorerSettings& settings) {
-    if (!(std::fabs(settings.constantReal) < 0x1p32 && std::fabs(settings.constantImag) < 0x1p32)) {
+// What keeps the deep mode from these escape parameters, where the view is right for it.
+std::string EscapeDeepRefusal(const EscapeParams& escape) {
+    if (!(std::fabs(escape.constantReal) < 0x1p32 && std::fabs(escape.constantImag) < 0x1p32)) {
         return "--constant: beyond double precision each part must lie within 4294967296";
     }
-    if (settings.detail > kDeepMaxDetail) {
+    if (escape.detail > kDeepMaxDetail) {
         return "--detail: beyond double precision at most " + std::to_string(kDeepMaxDetail) + " iterations";
     }
     return "";
@@ -302,7 +299,7 @@ std::string ReadCentreAndRadius(const std::string& centreText, const std::string
     const bool valid =
         DoubleBoundsOf(NearestDouble(parts[0]), NearestDouble(parts[1]), FxToDouble(r), width, height, bounds);
     if (valid && (!deepRefusal.empty() || DoubleResolves(bounds, width, height))) {
-        request.settings.bounds = bounds;
+        request.picture.bounds = bounds;
         return "";
     }
     if (!deepRefusal.empty()) return deepRefusal;
@@ -320,35 +317,35 @@ std::string ReadCentreAndRadius(const std::string& centreText, const std::string
 
 // The first step squares the offsets of pixels beside its critical point (0 for a Julia set,
 // -1/2 for the Mandelbrot set shifted by a constant): the reference keeps twice the bits.
-bool SquaresOffsets(const ExplorerSettings& settings) {
-    return !settings.usePoint || settings.constantReal != 0.0 || settings.constantImag != 0.0;
+bool SquaresOffsets(const EscapeParams& escape) {
+    return !escape.usePoint || escape.constantReal != 0.0 || escape.constantImag != 0.0;
 }
 
 // --center and --radius, or a --view too fine for doubles: the deep mode takes over where it may.
 std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     request.verbose = texts.verbose;
-    const ExplorerSettings& settings = request.settings;
+    const EscapeParams& escape = request.picture.escape;
     const bool centre = given.centre->count() > 0;
     const bool radius = given.radius->count() > 0;
     // The pixels to resolve are the samples': the picture at samples times the size.
-    if (std::uint64_t{request.width} * request.samples > 0xFFFFFFFFu ||
-        std::uint64_t{request.height} * request.samples > 0xFFFFFFFFu) {
+    if (std::uint64_t{request.picture.width} * request.samples > 0xFFFFFFFFu ||
+        std::uint64_t{request.picture.height} * request.samples > 0xFFFFFFFFu) {
         return "--samples: " + std::to_string(request.samples) + " x " + std::to_string(request.samples) +
                " samples of a picture this size would need more than 2^32 - 1 sub-pixels a side";
     }
-    const std::uint32_t width = request.width * request.samples;
-    const std::uint32_t height = request.height * request.samples;
-    const std::string deepRefusal = DeepModeRefusal(texts, given, settings);
+    const std::uint32_t width = request.picture.width * request.samples;
+    const std::uint32_t height = request.picture.height * request.samples;
+    const std::string deepRefusal = DeepModeRefusal(texts, given, escape);
     request.deepRefusal = texts.doubleEngine ? "--double: the view lies beyond double precision"
-                                             : SettingsDeepRefusal(settings);
+                                             : EscapeDeepRefusal(escape);
     if (given.constant->count() > 0) request.constantText = texts.constant;
     // A movie's --center and --radius are its end view (ReadMovie).
     if (given.movie->count() > 0) return "";
-    const bool squaresOffsets = SquaresOffsets(settings);
+    const bool squaresOffsets = SquaresOffsets(escape);
     if (!centre && !radius) {
-        if (deepRefusal.empty() && !DoubleResolves(settings.bounds, width, height)) {
+        if (deepRefusal.empty() && !DoubleResolves(request.picture.bounds, width, height)) {
             request.deep = true;
-            request.deepView = DeepViewOfBounds(settings.bounds, width, height, squaresOffsets);
+            request.deepView = DeepViewOfBounds(request.picture.bounds, width, height, squaresOffsets);
         }
     } else {
         if (centre != radius) return "--center and --radius go together";
@@ -371,11 +368,11 @@ std::string ReadMovieEnd(const OptionTexts& texts, const GivenOptions& given, Re
         if (centre != radius) return "--center and --radius go together";
         RenderRequest end = request;
         std::string problem = ReadCentreAndRadius(texts.centre, texts.radius, request.deepRefusal,
-                                                  SquaresOffsets(request.settings), request.width * request.samples,
-                                                  request.height * request.samples, end);
+                                                  SquaresOffsets(request.picture.escape), request.picture.width * request.samples,
+                                                  request.picture.height * request.samples, end);
         if (!problem.empty()) return problem;
         if (!end.deep) {
-            request.movieEnd = end.settings.bounds;
+            request.movieEnd = end.picture.bounds;
             return "";
         }
         const std::vector<std::string_view> parts = Split(texts.centre, ',');
@@ -436,7 +433,7 @@ std::string ReadMovie(const OptionTexts& texts, const GivenOptions& given, Rende
         problem = DeepZoomProblem(DeepZoomMovieOf(request));
         return problem.empty() ? "" : "--radius: " + problem;
     }
-    const ZoomMovie movie{request.settings.bounds, request.movieEnd, request.frames, request.ease};
+    const ZoomMovie movie{request.picture.bounds, request.movieEnd, request.frames, request.ease};
     problem = ZoomMovieProblem(movie);
     return problem.empty() ? "" : (given.to->count() > 0 ? "--to: " : "--radius: ") + problem;
 }
@@ -479,20 +476,20 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
 
 // Checks that need the size and the action together.
 std::string CheckCombination(const RenderRequest& request) {
-    const ExplorerSettings& settings = request.settings;
+    const PictureSpec& picture = request.picture;
     if (request.action == RenderAction::Probe &&
-        (request.width > kMaxWindowSide || request.height > kMaxWindowSide)) {
-        return "--probe: the window is at most 65535x65535, got --size " + std::to_string(request.width) + "x" +
-               std::to_string(request.height);
+        (request.picture.width > kMaxWindowSide || request.picture.height > kMaxWindowSide)) {
+        return "--probe: the window is at most 65535x65535, got --size " + std::to_string(request.picture.width) + "x" +
+               std::to_string(request.picture.height);
     }
     if (request.action == RenderAction::Probe &&
-        (request.probeX >= settings.width || request.probeY >= settings.height)) {
+        (request.probeX >= picture.width || request.probeY >= picture.height)) {
         return "--probe: " + std::to_string(request.probeX) + "," + std::to_string(request.probeY) +
-               " lies outside the " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+               " lies outside the " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                " picture";
     }
     if (request.action == RenderAction::Render || request.action == RenderAction::Movie) {
-        return PictureSizeProblem(request.format, request.width, request.height);
+        return PictureSizeProblem(request.format, request.picture.width, request.picture.height);
     }
     return "";
 }
@@ -510,7 +507,6 @@ std::string OneLine(std::string text) {
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine parsed;
-    parsed.request.settings.engine = RenderEngine::Gdi;
 
     OptionTexts texts;
     CLI::App app("Renders the explorer's picture of a view, or its read-out of one pixel.", "quorrals-render");
@@ -562,14 +558,28 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     return parsed;
 }
 
+ExplorerSettings ProbeWindowOf(const RenderRequest& request) {
+    ExplorerSettings settings;
+    settings.engine = RenderEngine::Gdi;
+    const auto side = [](std::uint32_t n) { return static_cast<std::uint16_t>(n < kMaxWindowSide ? n : kMaxWindowSide); };
+    settings.width = side(request.picture.width);
+    settings.height = side(request.picture.height);
+    settings.bounds = request.picture.bounds;
+    settings.detail = request.picture.escape.detail;
+    settings.usePoint = request.picture.escape.usePoint;
+    settings.constantReal = request.picture.escape.constantReal;
+    settings.constantImag = request.picture.escape.constantImag;
+    return settings;
+}
+
 DeepZoomMovie DeepZoomMovieOf(const RenderRequest& request) {
     DeepZoomMovie movie;
-    movie.start = request.settings.bounds;
+    movie.start = request.picture.bounds;
     movie.endRe = request.movieEndView.re;
     movie.endIm = request.movieEndView.im;
     movie.endRadius = request.movieEndView.radius;
     movie.frames = request.frames;
-    movie.height = request.height * request.samples;
+    movie.height = request.picture.height * request.samples;
     movie.fractionBits = request.movieFractionBits;
     movie.ease = request.ease;
     return movie;
@@ -581,8 +591,8 @@ std::string DeepMovieFrameRequest(const RenderRequest& movie, std::uint32_t n, R
     frame.action = RenderAction::Render;
     frame.deep = false;
     std::string problem = ReadCentreAndRadius(view.re + "," + view.im, view.radius, movie.deepRefusal,
-                                              SquaresOffsets(movie.settings), movie.width * movie.samples,
-                                              movie.height * movie.samples, frame);
+                                              SquaresOffsets(movie.picture.escape), movie.picture.width * movie.samples,
+                                              movie.picture.height * movie.samples, frame);
     if (problem.empty() && frame.deep && !movie.constantText.empty()) {
         SetConstantOfDeepView(movie.constantText, frame.deepView);
     }

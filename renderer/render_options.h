@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/deep/deep_view.h"
+#include "engine/picture_spec.h"
 #include "engine/settings.h"
 #include "picture/picture_file.h"
 #include "renderer/movie/deep_zoom_frames.h"
@@ -16,11 +17,8 @@ inline constexpr std::uint32_t kMaxPictureSide = 2147483647;
 
 struct RenderRequest {
     RenderAction action = RenderAction::Render;
-    // ParseCommandLine sets engine Gdi, so that the picture holds display-order words 0x00RRGGBB.
-    // Its width and height are the probe's window; a picture's size is width and height below.
-    ExplorerSettings settings;
-    std::uint32_t width = 600;
-    std::uint32_t height = 400;
+    // The picture: its view, size and escape parameters, in display-order words 0x00RRGGBB.
+    PictureSpec picture{ViewBounds{}, 600, 400};
     // Each pixel the average of samples x samples sub-pixels; 1 is the plain picture.
     std::uint32_t samples = 1;
     std::string outputPath;
@@ -72,6 +70,10 @@ struct ParsedCommandLine {
     RenderRequest request;
     std::string problem;
 };
+
+// What the configuration window shows for a probe is the explorer's: its window record for the
+// request's view and escape parameters, in a window of the request's size (at most 65535 a side).
+ExplorerSettings ProbeWindowOf(const RenderRequest& request);
 
 // Numbers are read strictly: the whole argument must be one, as the configuration window would
 // read it (with "d" exponents too), and finite.

@@ -100,8 +100,8 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
         const std::chrono::duration<double> orbit = std::chrono::steady_clock::now() - orbitStart;
         std::fputs(RenderModeLine(request, deep.get(), orbit.count()).c_str(), stderr);
     }
-    const PictureRows rows(request.settings, request.width, request.height, request.samples, deep.get());
-    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    const PictureRows rows(request.picture, request.samples, deep.get());
+    const std::uint32_t strips = StripCount({request.format, request.picture.width, request.picture.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
     {
         TerminalProgress progress(strips, distribution.IsLeader());
@@ -112,10 +112,10 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 }
 
 MovieRecord MovieRecordOf(const RenderRequest& request) {
-    const ExplorerSettings& s = request.settings;
-    MovieRecord record{s.bounds,        request.movieEnd, request.frames, request.width,  request.height,
-                       request.samples, s.detail,         s.constantReal, s.constantImag, !s.usePoint,
-                       request.ease,    "",               ""};
+    const PictureSpec& p = request.picture;
+    MovieRecord record{p.bounds,        request.movieEnd, request.frames,  p.width,  p.height,
+                       request.samples, p.escape.detail,  p.escape.constantReal, p.escape.constantImag,
+                       !p.escape.usePoint, request.ease,  "",               ""};
     if (request.deepMovie) {
         record.endCentre = request.movieEndView.re + "," + request.movieEndView.im;
         record.endRadius = request.movieEndView.radius;
@@ -150,7 +150,7 @@ std::string RenderDeepMovieFrame(const RenderRequest& movie, std::uint32_t n, co
         std::fprintf(stderr, "quorrals-render: %s: --center %s,%s --radius %s\n", MovieFrameName(n).c_str(),
                      view.re.c_str(), view.im.c_str(), view.radius.c_str());
     }
-    const PictureRows rows(frame.settings, frame.width, frame.height, frame.samples, plan.get());
+    const PictureRows rows(frame.picture, frame.samples, plan.get());
     return distribution.WriteOwnPicture(frame, rows, path, pool, [](std::uint32_t) {});
 }
 
@@ -186,15 +186,15 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
         }
         return kExitSuccess;
     }
-    const std::string level = H264LevelWarning(request.width, request.height, request.framesPerSecond);
+    const std::string level = H264LevelWarning(request.picture.width, request.picture.height, request.framesPerSecond);
     if (distribution.IsLeader() && VideoEncoderAvailable() && !level.empty()) {
         std::fprintf(stderr, "quorrals-render: %s\n", level.c_str());
     }
-    const std::uint32_t strips = StripCount({request.format, request.width, request.height});
+    const std::uint32_t strips = StripCount({request.format, request.picture.width, request.picture.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
-    const ZoomMovie zoom{request.settings.bounds, request.movieEnd, request.frames, request.ease};
+    const ZoomMovie zoom{request.picture.bounds, request.movieEnd, request.frames, request.ease};
     MovieRequest movie{request.frames, request.movieFolder, request.framesPerSecond, nullptr};
-    movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.width, request.height); };
+    movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.picture.width, request.picture.height); };
     MovieOutcome outcome;
     {
         TerminalProgress progress(request.frames, distribution.IsLeader());
@@ -208,9 +208,9 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             if (request.deepMovie) {
                 problem = RenderDeepMovieFrame(request, n, path, distribution, pool);
             } else {
-                ExplorerSettings settings = request.settings;
-                settings.bounds = ZoomMovieFrame(zoom, n);
-                const PictureRows rows(settings, request.width, request.height, request.samples, nullptr);
+                PictureSpec picture = request.picture;
+                picture.bounds = ZoomMovieFrame(zoom, n);
+                const PictureRows rows(picture, request.samples, nullptr);
                 problem = distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
             }
             lastMade = n;
@@ -267,7 +267,7 @@ std::string PictureStreamProblem(StreamResult result, const std::string& sinkPro
 std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, const PictureRows& rows,
                                                 const std::string& path, RowPool& pool,
                                                 const std::function<void(std::uint32_t)>& progress) {
-    const PictureShape shape{request.format, request.width, request.height};
+    const PictureShape shape{request.format, request.picture.width, request.picture.height};
     ReplacingFile file;
     if (std::string problem = file.Create(path); !problem.empty()) return problem;
     const StreamResult result = StreamPicture(
@@ -306,7 +306,7 @@ int RunRenderProgram(int argc, char** argv, const RenderDistribution& distributi
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Probe:
             if (distribution.IsLeader()) {
-                std::fputs(ProbeReport(request.settings, request.probeX, request.probeY).c_str(), stdout);
+                std::fputs(ProbeReport(ProbeWindowOf(request), request.probeX, request.probeY).c_str(), stdout);
             }
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Render:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/image/parallel_image.h"
+#include "engine/explorer_picture.h"
 #include "explorer/explorer_shell.h"
 #include "explorer/refresh_image.h"
 #include "explorer/runtime_state.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     for (unsigned i = 0; i < pictures; ++i) {
         refreshTimes.push_back(MillisecondsOf([] { RefreshImage(); }));
         computeTimes.push_back(MillisecondsOf(
-            [&] { ComputeImageInParallel(explorerSettings, {words.data(), size, size}); }));
+            [&] { ComputeImageInParallel(PictureOfSettings(explorerSettings, size, size), words.data()); }));
         titleTimes.push_back(MillisecondsOf([] {
             ShowTitle(explorerRuntime.mainWindow, kComputingTitle);
             ShowTitle(explorerRuntime.mainWindow, kMainWindowTitle);

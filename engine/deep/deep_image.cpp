@@ -60,7 +60,7 @@ void ComputeDeepImageRun(const DeepPlan& plan, std::uint32_t row, std::uint32_t 
     for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {
         const std::uint32_t n = count - done < kPixelsPerRun ? count - done : kPixelsPerRun;
         run(plan, lanes, row, first + done, n, results, counts);
-        colour(plan.engine, plan.params.detail, results, n, words + done);
+        colour(plan.order, plan.params.detail, results, n, words + done);
     }
 }
 

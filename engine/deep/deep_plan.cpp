@@ -24,14 +24,14 @@ FloatExpComplex DeepPixelOffset(const DeepView& view, std::uint32_t k, std::uint
     return {FxMul(FxFromDouble(kk), view.halfStepX), FxMul(FxFromDouble(jj), view.halfStepY)};
 }
 
-std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settings, DeepPlan& plan) {
+std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, WordOrder order, DeepPlan& plan) {
     plan.view = view;
-    plan.params = EscapeParamsOf(settings);
-    plan.engine = settings.engine;
+    plan.params = escape;
+    plan.order = order;
     const int limbs = view.centre.re.limbs;
     const FixedComplex constant = view.exactConstant ? view.constant
-                                                     : FixedComplex{FixedFromDouble(settings.constantReal, limbs),
-                                                                    FixedFromDouble(settings.constantImag, limbs)};
+                                                     : FixedComplex{FixedFromDouble(escape.constantReal, limbs),
+                                                                    FixedFromDouble(escape.constantImag, limbs)};
     const FixedComplex zero{FixedZero(limbs), FixedZero(limbs)};
     const bool constantZero = FixedIsZero(constant.re) && FixedIsZero(constant.im);
     const std::uint64_t detail = plan.params.detail;

@@ -10,7 +10,7 @@
 #include "engine/deep/deep_view.h"
 #include "engine/deep/reference_orbit.h"
 #include "engine/escape.h"
-#include "engine/settings.h"
+#include "engine/word_order.h"
 
 // The deep mode keeps every reference step in memory, with its skips some 180 bytes each.
 inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
 struct DeepPlan {
     DeepView view;
     EscapeParams params;
-    RenderEngine engine;
+    WordOrder order;
     // Pixel z_0 is the point itself, c the point plus the constant (the point alone for a Julia
     // set, where c is the constant). Three forms of orbits:
     // - Mandelbrot, constant 0: the orbit of 0 under c = centre, whose Z_1 is the centre itself,
@@ -48,7 +48,7 @@ struct DeepPlan {
 };
 
 // Makes the orbits and tables; the problem (out of memory) or an empty text.
-std::string PrepareDeepPlan(const DeepView& view, const ExplorerSettings& settings, DeepPlan& plan);
+std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, WordOrder order, DeepPlan& plan);
 
 // The start offset of pixel (k, j) from the centre.
 FloatExpComplex DeepPixelOffset(const DeepView& view, std::uint32_t k, std::uint32_t j);

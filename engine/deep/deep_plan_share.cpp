@@ -142,7 +142,7 @@ std::vector<std::uint8_t> DeepPlanHeader(const DeepPlan& plan) {
     Writer w;
     w.Put(plan.view);
     w.Put(plan.params);
-    w.Put(plan.engine);
+    w.Put(plan.order);
     w.Put(plan.startIndex);
     w.Put(plan.startSkip);
     w.Put(plan.startSkipDouble);
@@ -159,7 +159,7 @@ std::vector<std::uint8_t> DeepPlanHeader(const DeepPlan& plan) {
 
 bool DeepPlanFromShared(const std::vector<std::uint8_t>& header, const std::uint8_t* block, DeepPlan& plan) {
     Reader r(header);
-    const bool read = r.Get(plan.view) && r.Get(plan.params) && r.Get(plan.engine) && r.Get(plan.startIndex) &&
+    const bool read = r.Get(plan.view) && r.Get(plan.params) && r.Get(plan.order) && r.Get(plan.startIndex) &&
                       r.Get(plan.startSkip) && r.Get(plan.startSkipDouble) && r.Get(plan.startSpan) &&
                       r.Get(plan.extended) && r.Get(plan.skipping) && r.Get(plan.separateRebase) &&
                       GetOrbit(r, plan.primary) && GetOrbit(r, plan.rebase) && GetTable(r, plan.primaryBla) &&

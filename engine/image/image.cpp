@@ -24,23 +24,18 @@ void ComputeImageRun(const ImageJob& job, std::uint32_t row, std::uint32_t first
     for (std::uint32_t done = 0; done < count; done += kPixelsPerRun) {
         const std::uint32_t n = count - done < kPixelsPerRun ? count - done : kPixelsPerRun;
         run(job.params, job.mapping, y, first + done, n, results);
-        colour(job.settings.engine, job.params.detail, results, n, words + done);
+        colour(job.order, job.params.detail, results, n, words + done);
     }
 }
 
-void ComputeImageRows(const ImageJob& job, const ImageBuffer& buffer, std::uint32_t rowBegin, std::uint32_t rowEnd) {
+void ComputeImageRows(const ImageJob& job, std::uint32_t* words, std::uint32_t rowBegin, std::uint32_t rowEnd) {
     for (std::uint32_t j = rowBegin; j < rowEnd; ++j) {
-        ComputeImageRun(job, j, 0, buffer.width, buffer.words + static_cast<std::size_t>(j) * buffer.width);
+        ComputeImageRun(job, j, 0, job.width, words + static_cast<std::size_t>(j) * job.width);
     }
 }
 
-void ComputeImageRows(const ExplorerSettings& settings, const ImageBuffer& buffer,
-                      std::uint32_t rowBegin, std::uint32_t rowEnd) {
-    ComputeImageRows(ImageJob(settings, buffer.width, buffer.height), buffer, rowBegin, rowEnd);
-}
-
-void ComputeImage(const ExplorerSettings& settings, const ImageBuffer& buffer) {
-    ComputeImageRows(settings, buffer, 0, buffer.height);
+void ComputeImage(const PictureSpec& picture, std::uint32_t* words) {
+    ComputeImageRows(ImageJob(picture), words, 0, picture.height);
 }
 
 const char* ActiveKernelName() { return ActiveInstructionSet().name; }

@@ -44,16 +44,16 @@ unsigned PictureThreadsForSetting(const char* value, unsigned processors) {
 
 unsigned PictureThreadCount() { return PicturePool().ThreadCount() + 1; }
 
-void ComputeImageInParallel(const ExplorerSettings& settings, const ImageBuffer& buffer) {
-    const ImageJob job(settings, buffer.width, buffer.height);
-    PicturePool().Run(buffer.height, [&](std::uint32_t row) { ComputeImageRows(job, buffer, row, row + 1); });
+void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words) {
+    const ImageJob job(picture);
+    PicturePool().Run(picture.height, [&](std::uint32_t row) { ComputeImageRows(job, words, row, row + 1); });
 }
 
-void ComputeImageInParallel(const ExplorerSettings& settings, const ImageBuffer& buffer,
-                            std::uint32_t minimumRows, const std::function<void()>& started,
+void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words, std::uint32_t minimumRows,
+                            const std::function<void()>& started,
                             const std::function<void(std::uint32_t, std::uint32_t)>& rowsReady) {
-    const ImageJob job(settings, buffer.width, buffer.height);
+    const ImageJob job(picture);
     PicturePool().RunInOrder(
-        buffer.height, [&](std::uint32_t row) { ComputeImageRows(job, buffer, row, row + 1); }, started, rowsReady,
+        picture.height, [&](std::uint32_t row) { ComputeImageRows(job, words, row, row + 1); }, started, rowsReady,
         minimumRows);
 }

@@ -56,9 +56,9 @@ using Avx2Colour = LaneColouring<Avx2ColourOps>;
 
 }  // namespace
 
-void ColourRunAvx2(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+void ColourRunAvx2(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                    std::uint32_t* words) {
-    Avx2Colour::Run(engine, detail, results, count, words);
+    Avx2Colour::Run(order, detail, results, count, words);
 }
 
 void SmoothBoundsAvx2(const EscapeResult* results, std::uint32_t count, double* low, double* high) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "engine/escape.h"
-#include "engine/settings.h"
+#include "engine/word_order.h"
 
 // words[i] becomes 0 when results[i].count == detail (inside), else
-// ColourForEscape(engine, results[i].count, results[i].re, results[i].im), bit for bit, whatever the
+// ColourForEscape(order, results[i].count, results[i].re, results[i].im), bit for bit, whatever the
 // results hold. Allocates nothing.
-using ColourRunFunction = void (*)(RenderEngine engine, std::uint32_t detail, const EscapeResult* results,
+using ColourRunFunction = void (*)(WordOrder order, std::uint32_t detail, const EscapeResult* results,
                                    std::uint32_t count, std::uint32_t* words);
 
 // For each result, an interval [low[i], high[i]] that holds SmoothEscapeValue(count, re, im) for any
@@ -20,15 +20,15 @@ using SmoothBoundsFunction = void (*)(const EscapeResult* results, std::uint32_t
                                       double* high);
 
 // The reference: ColourForEscape per pixel.
-void ColourRunScalar(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+void ColourRunScalar(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                      std::uint32_t* words);
 
 #if defined(__x86_64__) || defined(_M_X64)
-void ColourRunSse2(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+void ColourRunSse2(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                    std::uint32_t* words);
 void SmoothBoundsSse2(const EscapeResult* results, std::uint32_t count, double* low, double* high);
 // Only where CpuSupportsAvx2() holds.
-void ColourRunAvx2(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+void ColourRunAvx2(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                    std::uint32_t* words);
 void SmoothBoundsAvx2(const EscapeResult* results, std::uint32_t count, double* low, double* high);
 #endif

@@ -67,7 +67,7 @@
 
 #include "engine/escape.h"
 #include "engine/palette.h"
-#include "engine/settings.h"
+#include "engine/word_order.h"
 
 namespace {
 
@@ -294,14 +294,14 @@ struct LaneColouring {
     }
 
     // The words of r[0 .. vectors * kL).
-    static void ColourBlock(RenderEngine engine, __m128i detail, const EscapeResult* r, Block& block,
+    static void ColourBlock(WordOrder order, __m128i detail, const EscapeResult* r, Block& block,
                             std::uint32_t* words) {
         LogPhases(r, detail, block);
         const std::uint32_t vectors = block.vectors;
         // Phase 4: the lower end of the interval of the smooth value, its band and palette entry.
         unsigned slow[kMaxVectors];
         unsigned anySlow = 0;
-        const bool swap = engine == RenderEngine::OpenGL;
+        const bool swap = order == WordOrder::Bgr;
         for (std::uint32_t v = 0; v < vectors; ++v) {
             const std::uint32_t at = v * kL;
             slow[v] = 0;
@@ -332,12 +332,12 @@ struct LaneColouring {
             for (int n = 0; n < kL; ++n) {
                 if (((slow[v] >> n) & 1u) == 0) continue;
                 const EscapeResult& p = r[v * kL + n];
-                words[v * kL + n] = ColourForEscape(engine, p.count, p.re, p.im);
+                words[v * kL + n] = ColourForEscape(order, p.count, p.re, p.im);
             }
         }
     }
 
-    static void Run(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+    static void Run(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                     std::uint32_t* words) {
         const __m128i detailLanes = _mm_set1_epi32(static_cast<std::int32_t>(detail));
         Block block;
@@ -345,7 +345,7 @@ struct LaneColouring {
         for (; count - first >= static_cast<std::uint32_t>(kL); first += block.vectors * kL) {
             const std::uint32_t left = count - first;
             block.vectors = left >= kBlock ? kMaxVectors : left / kL;
-            ColourBlock(engine, detailLanes, results + first, block, words + first);
+            ColourBlock(order, detailLanes, results + first, block, words + first);
         }
         if (first == count) return;
         // The last few go through the lanes too, beside inside points that colour to nothing.
@@ -353,7 +353,7 @@ struct LaneColouring {
         std::uint32_t tailWords[kL];
         for (int n = 0; n < kL; ++n) tail[n] = first + n < count ? results[first + n] : EscapeResult{detail, 0.0, 0.0};
         block.vectors = 1;
-        ColourBlock(engine, detailLanes, tail, block, tailWords);
+        ColourBlock(order, detailLanes, tail, block, tailWords);
         for (std::uint32_t n = 0; first + n < count; ++n) words[first + n] = tailWords[n];
     }
 

@@ -2,10 +2,10 @@
 
 #include "engine/palette.h"
 
-void ColourRunScalar(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+void ColourRunScalar(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                      std::uint32_t* words) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const EscapeResult& r = results[i];
-        words[i] = r.count == detail ? 0u : ColourForEscape(engine, r.count, r.re, r.im);
+        words[i] = r.count == detail ? 0u : ColourForEscape(order, r.count, r.re, r.im);
     }
 }

@@ -41,9 +41,9 @@ using Sse2Colour = LaneColouring<Sse2ColourOps>;
 
 }  // namespace
 
-void ColourRunSse2(RenderEngine engine, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
+void ColourRunSse2(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                    std::uint32_t* words) {
-    Sse2Colour::Run(engine, detail, results, count, words);
+    Sse2Colour::Run(order, detail, results, count, words);
 }
 
 void SmoothBoundsSse2(const EscapeResult* results, std::uint32_t count, double* low, double* high) {

@@ -26,6 +26,7 @@
 
 #include "engine/image/image.h"
 #include "engine/settings.h"
+#include "engine/explorer_picture.h"
 
 #include "tests/support/png_reader.h"
 
@@ -103,7 +104,7 @@ protected:
 std::vector<std::uint32_t> EngineWords(ExplorerSettings settings) {
     settings.engine = RenderEngine::Gdi;
     std::vector<std::uint32_t> words(std::size_t{settings.width} * settings.height);
-    ComputeImage(settings, {words.data(), settings.width, settings.height});
+    ComputeImage(PictureOfSettings(settings), words.data());
     return words;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"
+#include "engine/explorer_picture.h"
 #include "tests/unit/kernel_test_params.h"
 #include "tests/unit/test_views.h"
 
@@ -47,27 +48,27 @@ const TestView kViews[] = {
     {"wider than one run", kDefault, 2500, 3, 200, true, 0.0, 0.0},
 };
 
-std::uint32_t ReferenceWord(RenderEngine engine, std::uint32_t detail, const EscapeResult& r) {
-    return r.count == detail ? 0u : ColourForEscape(engine, r.count, r.re, r.im);
+std::uint32_t ReferenceWord(WordOrder order, std::uint32_t detail, const EscapeResult& r) {
+    return r.count == detail ? 0u : ColourForEscape(order, r.count, r.re, r.im);
 }
 
 // The colouring of each instruction set.
 class EachColourKernel : public EachInstructionSet {
 protected:
-    // The kernel's words for the results against the reference, both engines; reports the first
+    // The kernel's words for the results against the reference, in both word orders; reports the first
     // few pixels that differ.
     void ExpectReferenceWords(const std::vector<EscapeResult>& results, std::uint32_t detail, const std::string& what) {
         const InstructionSet& kernel = *GetParam();
-        for (RenderEngine engine : {RenderEngine::Gdi, RenderEngine::OpenGL}) {
+        for (WordOrder order : {WordOrder::Rgb, WordOrder::Bgr}) {
             std::vector<std::uint32_t> words(results.size() + 1, 0xDEADBEEFu);
-            kernel.colourRun(engine, detail, results.data(), static_cast<std::uint32_t>(results.size()), words.data());
+            kernel.colourRun(order, detail, results.data(), static_cast<std::uint32_t>(results.size()), words.data());
             int failures = 0;
             for (std::size_t i = 0; i < results.size() && failures < 5; ++i) {
                 const EscapeResult& r = results[i];
-                const std::uint32_t expected = ReferenceWord(engine, detail, r);
+                const std::uint32_t expected = ReferenceWord(order, detail, r);
                 if (words[i] == expected) continue;
                 ++failures;
-                ADD_FAILURE() << kernel.name << ", " << what << ", engine " << static_cast<int>(engine) << ", pixel "
+                ADD_FAILURE() << kernel.name << ", " << what << ", word order " << static_cast<int>(order) << ", pixel "
                               << i << ": count " << r.count << " z (" << r.re << ", " << r.im << "), smooth value "
                               << SmoothEscapeValue(r.count, r.re, r.im) << ": expected " << std::hex << expected
                               << ", got " << words[i] << std::dec;
@@ -132,11 +133,11 @@ void AddColourChange(std::vector<EscapeResult>& results, std::uint32_t count, do
     // The value falls as the modulus grows.
     double low = std::fmax(2.0, ModulusFor(count, value + spread)), high = ModulusFor(count, value - spread);
     if (!(low < high)) return;
-    const std::uint32_t first = ColourForEscape(RenderEngine::Gdi, count, low, 0.0);
-    if (ColourForEscape(RenderEngine::Gdi, count, high, 0.0) == first) return;
+    const std::uint32_t first = ColourForEscape(WordOrder::Rgb, count, low, 0.0);
+    if (ColourForEscape(WordOrder::Rgb, count, high, 0.0) == first) return;
     for (int step = 0; step < 200 && std::nextafter(low, kInf) < high; ++step) {
         double mid = low + (high - low) / 2;
-        if (ColourForEscape(RenderEngine::Gdi, count, mid, 0.0) == first) low = mid; else high = mid;
+        if (ColourForEscape(WordOrder::Rgb, count, mid, 0.0) == first) low = mid; else high = mid;
     }
     for (double r : {std::nextafter(low, -kInf), low, high, std::nextafter(high, kInf)}) results.push_back({count, r, 0.0});
 }

@@ -9,6 +9,7 @@
 #include "engine/deep/deep_row_kernel.h"
 #include "engine/deep/deep_plan.h"
 #include "engine/cpu_features.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(DeepKernel, VectorLoopGivesTheScalarLoopsResultsBitForBit) {
         DeepView view;
         ASSERT_TRUE(DeepViewOfCentre(c.re, c.im, radius, 40, 30, c.julia, view));
         DeepPlan plan;
-        ASSERT_EQ(PrepareDeepPlan(view, settings, plan), "");
+        ASSERT_EQ(PrepareDeepPlan(view, EscapeParamsOf(settings), WordOrderOf(settings.engine), plan), "");
         plan.skipping = c.skipping;
         const DeepLaneOrbits lanes = DeepLaneOrbitsOf(plan);
         std::vector<EscapeResult> scalar(40), vector(40);

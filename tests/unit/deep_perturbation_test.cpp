@@ -14,6 +14,7 @@
 #include "engine/deep/deep_plan.h"
 #include "engine/escape.h"
 #include "engine/mapping.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void PlanView(const BruteView& view, DeepView& deepView, DeepPlan& plan) {
     FloatExp radius{};
     EXPECT_TRUE(FloatExpFromDecimal(view.radius, radius));
     EXPECT_TRUE(DeepViewOfCentre(view.re, view.im, radius, view.width, view.height, view.julia, deepView));
-    EXPECT_EQ(PrepareDeepPlan(deepView, SettingsOfBruteView(view), plan), "");
+    EXPECT_EQ(PrepareDeepPlan(deepView, EscapeParamsOf(SettingsOfBruteView(view)), WordOrder::Rgb, plan), "");
 }
 
 mpfr_prec_t BruteForceBits(const DeepView& deepView) { return DeepPrecisionBits(deepView) + 64; }
@@ -133,7 +134,7 @@ TEST(DeepPerturbation, TheSkipCommonToAllPixelsHoldsForEachOfThem) {
         DeepView deepView;
         ASSERT_TRUE(DeepViewOfCentre(view.re, view.im, radius, 32, 24, false, deepView));
         DeepPlan plan;
-        ASSERT_EQ(PrepareDeepPlan(deepView, SettingsOfBruteView(view), plan), "");
+        ASSERT_EQ(PrepareDeepPlan(deepView, EscapeParamsOf(SettingsOfBruteView(view)), WordOrder::Rgb, plan), "");
         ASSERT_GT(plan.startSpan, 50u) << depth;
         for (const auto& [k, j] : PixelList{{0, 0}, {31, 23}, {17, 12}, {0, 23}}) {
             // Plain steps in doubles from Z_1, scaled by the pixel's offset so that they stay normal.
@@ -291,7 +292,7 @@ TEST(DeepPerturbation, AgreesWithTheDoubleEngineOnShallowViews) {
         }
         settings.bounds = c.bounds;
         DeepPlan plan;
-        ASSERT_EQ(PrepareDeepPlan(DeepViewOfBounds(c.bounds, 64, 48, c.julia), settings, plan), "");
+        ASSERT_EQ(PrepareDeepPlan(DeepViewOfBounds(c.bounds, 64, 48, c.julia), EscapeParamsOf(settings), WordOrderOf(settings.engine), plan), "");
         const ImageMapping mapping(c.bounds, 64, 48);
         std::size_t same = 0;
         for (std::uint32_t j = 0; j < 48; ++j) {

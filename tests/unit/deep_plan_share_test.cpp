@@ -10,6 +10,7 @@
 #include "engine/deep/deep_plan.h"
 #include "engine/deep/deep_plan_share.h"
 #include "engine/deep/deep_view.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ TEST(DeepPlanShare, APlanFromTheSharedBlockGivesEveryPixelBitForBit) {
         settings.constantReal = c.constantRe;
         settings.constantImag = c.constantIm;
         DeepPlan original;
-        ASSERT_EQ(PrepareDeepPlan(view, settings, original), "") << c.radius;
+        ASSERT_EQ(PrepareDeepPlan(view, EscapeParamsOf(settings), WordOrderOf(settings.engine), original), "") << c.radius;
         DeepPlan reference;
-        ASSERT_EQ(PrepareDeepPlan(view, settings, reference), "");
+        ASSERT_EQ(PrepareDeepPlan(view, EscapeParamsOf(settings), WordOrderOf(settings.engine), reference), "");
 
         const std::size_t bytes = DeepPlanArrayBytes(original);
         std::unique_ptr<std::uint64_t[]> block(new std::uint64_t[bytes / 8 + 8]);

@@ -20,6 +20,7 @@
 #include "engine/deep/deep_pixel.h"
 #include "engine/deep/deep_plan.h"
 #include "engine/deep/deep_view.h"
+#include "engine/explorer_picture.h"
 
 // SplitMix64: the same numbers on every compiler, unlike the standard library's distributions.
 class ViewRandom {
@@ -283,7 +284,7 @@ inline std::string PlanBruteView(const BruteView& view, DeepView& deepView, Deep
     if (!view.constantReText.empty() && !SetDeepConstant(view.constantReText, view.constantImText, deepView)) {
         return "bad constant";
     }
-    return PrepareDeepPlan(deepView, SettingsOfBruteView(view), plan);
+    return PrepareDeepPlan(deepView, EscapeParamsOf(SettingsOfBruteView(view)), WordOrder::Rgb, plan);
 }
 
 // Whether two results differ by one step because the one that escaped first had |z|^2 within

@@ -70,7 +70,7 @@ TEST(PictureEscapeParams, SearchesForCyclesWhereAnOrbitCanSettle) {
         s.constantReal = c.constantReal;
         s.constantImag = c.constantImag;
         s.detail = 7;  // the test follows the orbit of 0 whatever the detail
-        const EscapeParams params = PictureEscapeParams(s);
+        const EscapeParams params = PictureEscapeParams(EscapeParamsOf(s));
         EXPECT_EQ(params.findCycles, c.findCycles) << c.name;
         EXPECT_EQ(params.detail, 7u) << c.name;
     }

@@ -5,12 +5,13 @@
 
 #include "engine/image/image.h"
 #include "engine/palette.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
 std::vector<std::uint32_t> Picture(const ExplorerSettings& s) {
     std::vector<std::uint32_t> words(static_cast<std::size_t>(s.width) * s.height, 0xDEADBEEF);
-    ComputeImage(s, {words.data(), s.width, s.height});
+    ComputeImage(PictureOfSettings(s), words.data());
     return words;
 }
 
@@ -48,8 +49,8 @@ TEST(ComputeImage, RowsSplitLikeTheWhole) {
     auto whole = Picture(s);
     std::vector<std::uint32_t> parts(whole.size());
     ImageBuffer buffer{parts.data(), s.width, s.height};
-    ComputeImageRows(s, buffer, 10, 23);
-    ComputeImageRows(s, buffer, 0, 10);
+    ComputeImageRows(ImageJob(PictureOfSettings(s, buffer.width, buffer.height)), buffer.words, 10, 23);
+    ComputeImageRows(ImageJob(PictureOfSettings(s, buffer.width, buffer.height)), buffer.words, 0, 10);
     EXPECT_EQ(parts, whole);
 }
 
@@ -57,7 +58,7 @@ TEST(ComputeImage, EmptyPictureTouchesNothing) {
     ExplorerSettings s;
     s.width = 0;
     s.height = 0;
-    ComputeImage(s, {nullptr, 0, 0});
+    ComputeImage(PictureOfSettings(s, 0, 0), nullptr);
 }
 
 TEST(ComputeImage, InfiniteBoundsStayDefined) {

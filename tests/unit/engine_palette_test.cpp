@@ -6,6 +6,7 @@
 
 #include "engine/escape.h"
 #include "engine/palette.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -49,16 +50,16 @@ TEST(PaletteColour, HugeValuesStayInRange) {
 TEST(ColourForEscape, OpenGlSwapsRedAndBlue) {
     // Escape value 32.334 needs a point; take z with |z| making s = 32.334 - 32 directly.
     EscapeResult r{4, 3.1533355712890625, 0.0};  // the point 0.5 of the default view
-    EXPECT_EQ(ColourForEscape(RenderEngine::Gdi, r.count, r.re, r.im), 0x00009Au);
-    EXPECT_EQ(ColourForEscape(RenderEngine::OpenGL, r.count, r.re, r.im), 0x9A0000u);
+    EXPECT_EQ(ColourForEscape(WordOrder::Rgb, r.count, r.re, r.im), 0x00009Au);
+    EXPECT_EQ(ColourForEscape(WordOrder::Bgr, r.count, r.re, r.im), 0x9A0000u);
     EXPECT_EQ(SwapRedBlue(0x6262FF), 0xFF6262u);
 }
 
 TEST(ColourForEscape, FarOutPointsGetADefinedColour) {
     // |z| overflows to infinity: the escape value is -infinity.
-    std::uint32_t c = ColourForEscape(RenderEngine::OpenGL, 0, 1e300, 1e300);
+    std::uint32_t c = ColourForEscape(WordOrder::Bgr, 0, 1e300, 1e300);
     EXPECT_EQ(c, SwapRedBlue(0x00007A));
-    c = ColourForEscape(RenderEngine::Gdi, 0, std::nan(""), 0.0);
+    c = ColourForEscape(WordOrder::Rgb, 0, std::nan(""), 0.0);
     EXPECT_EQ(c, 0x00007Au);
 }
 

@@ -1,6 +1,7 @@
 // The explorer's picture over the process's threads: the words of the one-thread computation, and
 // the thread count QUORRALS_THREADS asks for.
 #include "engine/image/parallel_image.h"
+#include "engine/explorer_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,11 @@ TEST(ParallelImage, WordsAreThoseOfOneThread) {
     settings.detail = 300;
     const std::size_t words = std::size_t{211} * 97;
     std::vector<std::uint32_t> reference(words);
-    ComputeImage(settings, {reference.data(), 211, 97});
+    ComputeImage(PictureOfSettings(settings, 211, 97), reference.data());
     // Twice: the pool made by the first picture serves the next.
     for (int picture = 0; picture < 2; ++picture) {
         std::vector<std::uint32_t> parallel(words, 0xDEADBEEF);
-        ComputeImageInParallel(settings, {parallel.data(), 211, 97});
+        ComputeImageInParallel(PictureOfSettings(settings, 211, 97), parallel.data());
         EXPECT_EQ(parallel, reference) << "picture " << picture;
     }
     // Handed on strip by strip: each strip holds its final words when it is handed on.
@@ -33,9 +34,9 @@ TEST(ParallelImage, WordsAreThoseOfOneThread) {
         const std::ptrdiff_t end = std::ptrdiff_t{first + count} * 211;
         std::copy(parallel.begin() + begin, parallel.begin() + end, handedOn.begin() + begin);
     };
-    ComputeImageInParallel(settings, {parallel.data(), 211, 97}, 8, [] {}, handOn);
+    ComputeImageInParallel(PictureOfSettings(settings, 211, 97), parallel.data(), 8, [] {}, handOn);
     EXPECT_EQ(handedOn, reference);
-    ComputeImageInParallel(settings, {nullptr, 0, 0});
+    ComputeImageInParallel(PictureOfSettings(settings, 0, 0), nullptr);
     EXPECT_GE(PictureThreadCount(), 1u);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/image/image.h"
 #include "engine/parallel/thread_placement.h"
 #include "engine/settings.h"
+#include "engine/explorer_picture.h"
 
 namespace {
 
@@ -181,14 +182,14 @@ TEST(RowPool, PictureIsTheSameForEveryThreadCount) {
     settings.bounds = {-0.8, -0.6, 0.3, 0.45};
     settings.detail = 500;
     std::vector<std::uint32_t> reference(std::size_t{97} * 61);
-    ComputeImage(settings, {reference.data(), 97, 61});
+    ComputeImage(PictureOfSettings(settings, 97, 61), reference.data());
+    const ImageJob job(PictureOfSettings(settings, 97, 61));
 
     for (unsigned threads : {1u, 3u, 7u}) {
         std::vector<std::uint32_t> words(reference.size(), 0xDEADBEEF);
-        const ImageBuffer buffer{words.data(), 97, 61};
         RowPool pool(threads);
         pool.Run(
-            61, [&](std::uint32_t row) { ComputeImageRows(settings, buffer, row, row + 1); },
+            61, [&](std::uint32_t row) { ComputeImageRows(job, words.data(), row, row + 1); },
             [](std::uint32_t) {}, kTick);
         EXPECT_EQ(words, reference) << threads << " threads";
     }

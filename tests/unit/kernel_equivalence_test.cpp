@@ -16,6 +16,7 @@
 #include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 #include "engine/palette.h"
+#include "engine/explorer_picture.h"
 #include "tests/unit/kernel_test_params.h"
 #include "tests/unit/test_views.h"
 
@@ -223,7 +224,7 @@ std::vector<std::uint32_t> ReferencePicture(const ExplorerSettings& settings) {
         for (std::uint32_t k = 0; k < settings.width; ++k) {
             EscapeResult r = IterateEscape(params, mapping.X(k), mapping.Y(j));
             words[static_cast<std::size_t>(j) * settings.width + k] =
-                r.count == settings.detail ? 0u : ColourForEscape(settings.engine, r.count, r.re, r.im);
+                r.count == settings.detail ? 0u : ColourForEscape(WordOrderOf(settings.engine), r.count, r.re, r.im);
         }
     }
     return words;
@@ -239,7 +240,7 @@ TEST_P(EachKernel, ComputeImageDrawsTheReferencePicture) {
             ExplorerSettings settings = SettingsOf(view);
             settings.engine = engine;
             std::vector<std::uint32_t> words(static_cast<std::size_t>(view.width) * view.height);
-            ComputeImage(settings, {words.data(), view.width, view.height});
+            ComputeImage(PictureOfSettings(settings, view.width, view.height), words.data());
             EXPECT_EQ(words, ReferencePicture(settings)) << kernel.name << ", view \"" << view.name << "\"";
         }
     }

@@ -24,17 +24,17 @@ TEST(RenderOptions, DefaultsAreTheExplorersStartingView) {
     EXPECT_EQ(r.action, RenderAction::Render);
     EXPECT_EQ(r.format, PictureFormat::Bmp);
     EXPECT_EQ(r.outputPath, "x.bmp");
-    EXPECT_EQ(r.settings.engine, RenderEngine::Gdi);
-    EXPECT_EQ(r.settings.width, 600);
-    EXPECT_EQ(r.settings.height, 400);
-    EXPECT_EQ(r.settings.bounds.x1, -2.0);
-    EXPECT_EQ(r.settings.bounds.x2, 1.0);
-    EXPECT_EQ(r.settings.bounds.y1, -1.0);
-    EXPECT_EQ(r.settings.bounds.y2, 1.0);
-    EXPECT_EQ(r.settings.detail, 200u);
-    EXPECT_TRUE(r.settings.usePoint);
-    EXPECT_EQ(r.settings.constantReal, 0.0);
-    EXPECT_EQ(r.settings.constantImag, 0.0);
+    EXPECT_EQ(r.picture.order, WordOrder::Rgb);
+    EXPECT_EQ(r.picture.width, 600u);
+    EXPECT_EQ(r.picture.height, 400u);
+    EXPECT_EQ(r.picture.bounds.x1, -2.0);
+    EXPECT_EQ(r.picture.bounds.x2, 1.0);
+    EXPECT_EQ(r.picture.bounds.y1, -1.0);
+    EXPECT_EQ(r.picture.bounds.y2, 1.0);
+    EXPECT_EQ(r.picture.escape.detail, 200u);
+    EXPECT_TRUE(r.picture.escape.usePoint);
+    EXPECT_EQ(r.picture.escape.constantReal, 0.0);
+    EXPECT_EQ(r.picture.escape.constantImag, 0.0);
     EXPECT_EQ(r.threads, 0u);
     EXPECT_EQ(r.kernel, "");
 }
@@ -46,24 +46,24 @@ TEST(RenderOptions, ReadsEveryOption) {
     ASSERT_EQ(parsed.problem, "");
     const RenderRequest& r = parsed.request;
     EXPECT_EQ(r.format, PictureFormat::Png);
-    EXPECT_EQ(r.settings.bounds.x1, -1.5);
-    EXPECT_EQ(r.settings.bounds.x2, 0.5);
-    EXPECT_EQ(r.settings.bounds.y1, -0.25);
-    EXPECT_EQ(r.settings.bounds.y2, 0.1);
-    EXPECT_EQ(r.settings.width, 65535);
-    EXPECT_EQ(r.settings.height, 1);
-    EXPECT_EQ(r.settings.detail, 4294967295u);
-    EXPECT_EQ(r.settings.constantReal, -0.75);
-    EXPECT_EQ(r.settings.constantImag, 0.1);
-    EXPECT_FALSE(r.settings.usePoint);
+    EXPECT_EQ(r.picture.bounds.x1, -1.5);
+    EXPECT_EQ(r.picture.bounds.x2, 0.5);
+    EXPECT_EQ(r.picture.bounds.y1, -0.25);
+    EXPECT_EQ(r.picture.bounds.y2, 0.1);
+    EXPECT_EQ(r.picture.width, 65535u);
+    EXPECT_EQ(r.picture.height, 1u);
+    EXPECT_EQ(r.picture.escape.detail, 4294967295u);
+    EXPECT_EQ(r.picture.escape.constantReal, -0.75);
+    EXPECT_EQ(r.picture.escape.constantImag, 0.1);
+    EXPECT_FALSE(r.picture.escape.usePoint);
     EXPECT_EQ(r.threads, 7u);
 }
 
 TEST(RenderOptions, ReadsPostersSamplesAndMovies) {
     ParsedCommandLine parsed = Parse({"--size", "40000x26667", "--samples", "16", "-o", "poster.png"});
     ASSERT_EQ(parsed.problem, "");
-    EXPECT_EQ(parsed.request.width, 40000u);
-    EXPECT_EQ(parsed.request.height, 26667u);
+    EXPECT_EQ(parsed.request.picture.width, 40000u);
+    EXPECT_EQ(parsed.request.picture.height, 26667u);
     EXPECT_EQ(parsed.request.samples, 16u);
     EXPECT_EQ(Parse({"--size", "2147483647x2147483647", "-o", "x.png"}).problem, "");
 
@@ -99,10 +99,10 @@ TEST(RenderOptions, KeepsDoublesWhileTheyResolveTheViewAndGoesDeepBeyond) {
     ParsedCommandLine parsed = Parse({"--center", "-0.5,0.25", "--radius", "0.5", "-o", "x.bmp"});
     ASSERT_EQ(parsed.problem, "");
     EXPECT_FALSE(parsed.request.deep);
-    EXPECT_EQ(parsed.request.settings.bounds.x1, -1.25);
-    EXPECT_EQ(parsed.request.settings.bounds.x2, 0.25);
-    EXPECT_EQ(parsed.request.settings.bounds.y1, -0.25);
-    EXPECT_EQ(parsed.request.settings.bounds.y2, 0.75);
+    EXPECT_EQ(parsed.request.picture.bounds.x1, -1.25);
+    EXPECT_EQ(parsed.request.picture.bounds.x2, 0.25);
+    EXPECT_EQ(parsed.request.picture.bounds.y1, -0.25);
+    EXPECT_EQ(parsed.request.picture.bounds.y2, 0.75);
 
     struct Case {
         std::vector<std::string> args;
@@ -193,7 +193,7 @@ TEST(RenderOptions, ReadsAProbe) {
     EXPECT_EQ(parsed.request.action, RenderAction::Probe);
     EXPECT_EQ(parsed.request.probeX, 599);
     EXPECT_EQ(parsed.request.probeY, 399);
-    EXPECT_EQ(parsed.request.settings.detail, 0u);
+    EXPECT_EQ(parsed.request.picture.escape.detail, 0u);
 
     parsed = Parse({"--probe", "65534,0", "--size", "65535x1"});
     ASSERT_EQ(parsed.problem, "");

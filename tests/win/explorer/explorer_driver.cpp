@@ -7,6 +7,7 @@
 
 #include "engine/image/image.h"
 #include "engine/palette.h"
+#include "engine/explorer_picture.h"
 #include "explorer/runtime_state.h"
 #include "present/swap_observer.h"
 
@@ -39,7 +40,7 @@ Picture EnginePicture(const ExplorerSettings& settings) {
     picture.width = settings.width;
     picture.height = settings.height;
     picture.words.resize(std::size_t{picture.width} * picture.height);
-    ComputeImage(display, {picture.words.data(), picture.width, picture.height});
+    ComputeImage(PictureOfSettings(display, picture.width, picture.height), picture.words.data());
     return picture;
 }
 
