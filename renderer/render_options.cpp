@@ -11,6 +11,7 @@
 
 #include "config/number_format.h"
 #include "config/text_chars.h"
+#include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_plan.h"
 #include "engine/image/image.h"
 #include "engine/kernels/kernel_dispatch.h"
@@ -214,30 +215,10 @@ double NearestDouble(std::string_view text) {
     return value;
 }
 
-// An optional sign, digits with at most one point (at least one digit), and an optional exponent
-// of "e" or "E", an optional sign and digits.
+// A decimal number as the deep mode reads one (ScanDecimal).
 bool IsDecimalText(std::string_view text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    int digits = 0;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        if (text[at] == '.' && !point) {
-            point = true;
-        } else if (text[at] >= '0' && text[at] <= '9') {
-            ++digits;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return false;
-    if (at == text.size()) return true;
-    if (text[at] != 'e' && text[at] != 'E') return false;
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    const std::size_t exponentStart = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    return at > exponentStart && at == text.size();
+    DecimalText parts;
+    return ScanDecimal(text, parts);
 }
 
 std::string EscapeDeepRefusal(const EscapeParams& escape);

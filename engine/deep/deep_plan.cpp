@@ -12,8 +12,8 @@ const char* kOutOfMemory = "not enough memory for the reference orbit of the dee
 // One block for both orbits, each entry's two doubles side by side: new[] aligns them to 16 bytes,
 // as the vector kernel's paired loads need. Pages past an orbit that ends early are never touched.
 bool ReserveOrbits(DeepPlan& plan, std::uint64_t entries) {
-    plan.laneZ.reset(new (std::nothrow) double[2 * entries]);
-    return plan.laneZ != nullptr;
+    plan.orbitZ.reset(new (std::nothrow) double[2 * entries]);
+    return plan.orbitZ != nullptr;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, Wo
         plan.startIndex = 1;
         plan.separateRebase = false;
         if (!ReserveOrbits(plan, detail + 2)) return kOutOfMemory;
-        if (!ComputeReferenceOrbit(zero, view.centre, detail + 2, plan.laneZ.get(), plan.primary)) return kOutOfMemory;
+        if (!ComputeReferenceOrbit(zero, view.centre, detail + 2, plan.orbitZ.get(), plan.primary)) return kOutOfMemory;
         plan.rebase = ReferenceOrbit{};
         if (!BuildBlaTable(plan.primary, true, reach, plan.primaryBla)) return kOutOfMemory;
     } else {
@@ -56,8 +56,8 @@ std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, Wo
         plan.startIndex = 0;
         plan.separateRebase = true;
         if (!ReserveOrbits(plan, 2 * (detail + 1))) return kOutOfMemory;
-        if (!ComputeReferenceOrbit(view.centre, c, detail + 1, plan.laneZ.get(), plan.primary)) return kOutOfMemory;
-        double* const rebaseZ = plan.laneZ.get() + 2 * plan.primary.length;
+        if (!ComputeReferenceOrbit(view.centre, c, detail + 1, plan.orbitZ.get(), plan.primary)) return kOutOfMemory;
+        double* const rebaseZ = plan.orbitZ.get() + 2 * plan.primary.length;
         if (!ComputeReferenceOrbit(zero, c, detail + 1, rebaseZ, plan.rebase)) return kOutOfMemory;
         if (!BuildBlaTable(plan.primary, withC, deltaCMax, plan.primaryBla)) return kOutOfMemory;
         if (!BuildBlaTable(plan.rebase, withC, deltaCMax, plan.rebaseBla)) return kOutOfMemory;

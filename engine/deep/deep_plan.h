@@ -44,7 +44,7 @@ struct DeepPlan {
     // The orbits' doubles, the primary's and then the rebase orbit's, where the orbits point (the
     // vector kernel reads them so too, DeepLaneOrbits), when the plan owns them; they may lie in
     // memory its owner keeps instead (DeepPlanFromShared).
-    std::unique_ptr<double[]> laneZ;
+    std::unique_ptr<double[]> orbitZ;
 };
 
 // Makes the orbits and tables; the problem (out of memory) or an empty text.

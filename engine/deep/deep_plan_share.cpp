@@ -131,7 +131,7 @@ void MoveDeepPlanArrays(DeepPlan& plan, std::uint8_t* block) {
         }
     }
     PointInto(plan, block);
-    plan.laneZ.reset();
+    plan.orbitZ.reset();
     for (BlaTable* table : {&plan.primaryBla, &plan.rebaseBla}) {
         table->ownLevels.clear();
         table->ownDoubles.clear();
@@ -165,7 +165,7 @@ bool DeepPlanFromShared(const std::vector<std::uint8_t>& header, const std::uint
                       GetOrbit(r, plan.primary) && GetOrbit(r, plan.rebase) && GetTable(r, plan.primaryBla) &&
                       GetTable(r, plan.rebaseBla) && r.AtEnd();
     if (!read) return false;
-    plan.laneZ.reset();
+    plan.orbitZ.reset();
     PointInto(plan, block);
     return true;
 }
