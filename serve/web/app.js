@@ -225,7 +225,8 @@ async function probe() {
       if (!response.ok || nextProbe) continue;
       const { count, detail } = await response.json();
       const what = count >= detail ? `inside (${count} iterations)` : `${count} iterations`;
-      $('readout').textContent = `${job.text} · ${what}`;
+      // The count first: a long point is cut at its end.
+      $('readout').textContent = `${what} · ${job.text}`;
     } catch {
       // The next move asks again.
     }
