@@ -69,6 +69,16 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
+    // Whether the page's poster got under way (its progress has a total) within a minute.
+    bool WaitForPoster(const std::string& page) {
+        for (int tries = 0; tries < 3000; ++tries) {
+            const httplib::Result progress = Get("/progress?p=" + page);
+            if (progress && progress->body.find("\"total\":0") == std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     std::unique_ptr<ExplorerServer> server;
     int port = 0;
     std::thread thread;
@@ -160,12 +170,7 @@ TEST_F(ServerTest, ANewerRequestOfThePageStopsTheOlderOnesWork) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 409);
     });
-    for (;;) {
-        const httplib::Result progress = Get("/progress?p=P");
-        ASSERT_TRUE(progress);
-        if (progress->body.find("\"total\":0") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(WaitForPoster("P"));
     const httplib::Result poster = Get("/poster.png?s=30x20&p=P&q=2");
     const httplib::Result view = Get("/picture.png?s=30x20&p=P&q=8");
     slowPoster.join();
@@ -207,22 +212,18 @@ protected:
 
 TEST_F(OneClientLimitTest, AClientBeyondItsShareIsToldToWait) {
     std::thread slow([&] {
-        const httplib::Result result = Get(std::string("/picture.png?") + kSlowView + "&p=L&q=1");
+        const httplib::Result result = Get(std::string("/poster.png?") + kSlowView + "&p=L&q=1");
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 409);
     });
-    // Until the slow picture holds the client's one place, a small one may still get through.
-    std::string refusal;
-    for (;;) {
-        const httplib::Result result = Get("/picture.png?s=30x20&p=other&q=1");
-        ASSERT_TRUE(result);
-        refusal = result->body;
-        if (result->status == 429) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(refusal, "too many requests at once from this address\n");
-    // A refused request of the page still supersedes the slow one, which frees the place.
-    Get("/picture.png?s=30x20&p=L&q=2");
+    // Once the poster is under way it holds the client's one place.
+    ASSERT_TRUE(WaitForPoster("L"));
+    const httplib::Result refused = Get("/picture.png?s=30x20&p=other&q=1");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->body, "too many requests at once from this address\n");
+    // A refused request of the page still supersedes the slow poster, which frees the place.
+    Get("/poster.png?s=30x20&p=L&q=2");
     slow.join();
     const httplib::Result after = Get("/picture.png?s=30x20&p=L&q=3");
     ASSERT_TRUE(after);
