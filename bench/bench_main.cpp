@@ -29,6 +29,8 @@
 #include "engine/parallel/row_pool.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 // The escape kernel alone over every row of the view; the results stay in one row buffer.
@@ -142,7 +144,10 @@ void RegisterRendererBenchmarks() {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("escape kernel behind ComputeImage: %s\n", ActiveKernelName());

@@ -1,5 +1,7 @@
 #include "bench/bench_views.h"
 
+namespace quorrals {
+
 namespace {
 
 ExplorerSettings View(std::uint16_t width, std::uint16_t height, ViewBounds bounds, std::uint32_t detail,
@@ -38,3 +40,5 @@ const BenchView kThreadsView{"deep", View(600, 400, kDeepBounds, 20000)};
 std::span<const BenchView> BenchViews() { return kViews; }
 
 const BenchView& ThreadsView() { return kThreadsView; }
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 struct BenchView {
     const char* name;
     ExplorerSettings settings;
@@ -15,3 +17,5 @@ std::span<const BenchView> BenchViews();
 
 // The view the renderer's threads are measured on.
 const BenchView& ThreadsView();
+
+}  // namespace quorrals

@@ -16,6 +16,8 @@
 #include "engine/mapping.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr const char* kPixelsCounter = "pixels";
@@ -79,3 +81,5 @@ void RegisterColourBenchmarks() {
         }
     }
 }
+
+}  // namespace quorrals

@@ -2,4 +2,8 @@
 // escape kernel.
 #pragma once
 
+namespace quorrals {
+
 void RegisterColourBenchmarks();
+
+}  // namespace quorrals

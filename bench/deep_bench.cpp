@@ -17,6 +17,8 @@
 #include "engine/mapping.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -169,7 +171,10 @@ void Report(const char* name, const DeepRun& run) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main() {
+    using namespace quorrals;
     const DeepRowKernel kernel = ActiveDeepRowKernel();
     // The loop without skips and the double kernel in turns.
     double avx2 = 0.0;

@@ -12,6 +12,8 @@
 
 #include "engine/natural_log.h"
 
+namespace quorrals {
+
 namespace {
 
 double RuntimeLog(double x) { return std::log(x); }
@@ -69,3 +71,5 @@ BENCHMARK_CAPTURE(LogLatency, NaturalLog/past_bailout, NaturalLog, false);
 BENCHMARK_CAPTURE(LogThroughput, exact_path_alone/whole_range, NaturalLogByExactPath, true);
 
 }  // namespace
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 
 #include <immintrin.h>
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kLanes = 8;  // two vectors of four
@@ -50,3 +52,5 @@ void PeerLoopRow(const ExplorerSettings& settings, double y, std::uint32_t* coun
         PeerGroup(settings, y, k, counts + k, used);
     }
 }
+
+}  // namespace quorrals

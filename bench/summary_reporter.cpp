@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+namespace quorrals {
+
 namespace {
 
 std::string Rate(double rate, double reference) {
@@ -112,3 +114,5 @@ void SummaryReporter::Finalize() {
     PrintRenderer(out);
     ConsoleReporter::Finalize();
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 // The counter every benchmark here reports: escape iterations performed, as a rate.
 inline constexpr const char* kIterationsCounter = "iterations";
 // The variant name of the comparison loop among the kernels (Kernel/view/peer).
@@ -33,3 +35,5 @@ private:
 
     std::vector<Figure> figures;
 };
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "explorer/runtime_state.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 // Returns whether the engine changed. Under GDI the next target exists at once; under OpenGL the
@@ -58,3 +60,5 @@ void ApplySettings(double x1, double x2, double y1, double y2, std::int32_t widt
         PresentImage(explorerRuntime.mainWindow);
     }
 }
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include "explorer/runtime_state.h"
 #include "resources/resource_ids.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kRealFields[] = {IDC_X1, IDC_X2, IDC_Y1, IDC_Y2, IDC_REAL, IDC_IMAG};
@@ -116,3 +118,5 @@ void OpenConfigWindow(HWND mainWindow) {
     ShowOptions(settings.animationEnabled, settings.usePoint, settings.constantReal,
                 settings.constantImag, settings.engine == RenderEngine::OpenGL);
 }
+
+}  // namespace quorrals

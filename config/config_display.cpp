@@ -11,6 +11,8 @@
 #include "explorer/runtime_state.h"
 #include "resources/resource_ids.h"
 
+namespace quorrals {
+
 namespace {
 
 // The formula label reads at most 99 characters of each constant field.
@@ -78,3 +80,5 @@ void UpdateFormulaLabel() {
     bool usePoint = IsDlgButtonChecked(Window(), IDC_USE_POINT) == BST_CHECKED;
     SetText(IDC_FORMULA, FormulaLabelText(usePoint, constantReal, constantImag));
 }
+
+}  // namespace quorrals

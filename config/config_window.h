@@ -8,6 +8,8 @@
 
 #include "engine/escape.h"
 
+namespace quorrals {
+
 bool IsConfigOpen();
 void OpenConfigWindow(HWND mainWindow);
 
@@ -17,3 +19,5 @@ void ShowDetail(std::uint32_t detail);
 void ShowOptions(bool animationEnabled, bool usePoint, double constantReal, double constantImag,
                  bool openGl);
 void ShowPixelInfo(const PixelReadout& readout);
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 
 #include "config/text_chars.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kExactDigits = 17;
@@ -243,3 +245,5 @@ RealPrefix ParseRealPrefix(std::string_view text) {
 }
 
 double ParseReal(std::string_view text) { return ParseRealPrefix(text).value; }
+
+}  // namespace quorrals

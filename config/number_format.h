@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorrals {
+
 // value with significantDigits (taken within 1 to 17) significant digits: "1.", "0.5", "5.e-002",
 // "12345678". The digits are first rounded to 17, then those to significantDigits, each time
 // rounding half up at the next digit. Exponent form below 0.1 and from 10^significantDigits, with a
@@ -31,3 +33,5 @@ RealPrefix ParseRealPrefix(std::string_view text);
 // The value of ParseRealPrefix: the nearest double, 0 for text without a number, a signed infinity
 // beyond the double range and 0 below it. Hexadecimal, "inf" and "nan" are not numbers.
 double ParseReal(std::string_view text);
+
+}  // namespace quorrals

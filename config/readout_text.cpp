@@ -5,6 +5,8 @@
 #include "config/number_format.h"
 #include "config/readout_digits.h"
 
+namespace quorrals {
+
 namespace {
 
 // "+" before a positive part; a negative one brings its own "-".
@@ -58,3 +60,5 @@ std::string UnsignedText(std::uint32_t value) {
     std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/escape.h"
 
+namespace quorrals {
+
 // Magnification in per cent beyond a view three units wide: 300 / (x2 - x1) - 100.
 double ZoomOf(double x1, double x2);
 std::string ZoomText(double x1, double x2);
@@ -25,3 +27,5 @@ std::string FormulaLabelText(bool usePoint, double constantReal, double constant
 
 // Plain unsigned decimal, as the size and detail fields show their values.
 std::string UnsignedText(std::uint32_t value);
+
+}  // namespace quorrals

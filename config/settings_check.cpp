@@ -3,6 +3,8 @@
 #include "config/number_format.h"
 #include "config/text_chars.h"
 
+namespace quorrals {
+
 namespace {
 
 // The field reads unsigned; the limits are compared on the same 32 bits taken as signed, so that
@@ -55,3 +57,5 @@ SettingsCheck CheckTypedSettings(const TypedReals& reals, const TypedIntegers& i
     values.detail = AsSigned(integers.detail.value) < 1 ? 1u : integers.detail.value;
     return check;
 }
+
+}  // namespace quorrals

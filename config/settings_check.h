@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorrals {
+
 inline constexpr char kConfigErrorCaption[] = "Error in configuration";
 inline constexpr char kBoundsOrderMessage[] = "Lower boundaries cannot exceed upper boundaries.";
 inline constexpr char kIntegralValueMessage[] = "One of the integral values is invalid";
@@ -67,3 +69,5 @@ struct SettingsCheck {
 };
 
 SettingsCheck CheckTypedSettings(const TypedReals& reals, const TypedIntegers& integers);
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include <cpuid.h>
 #endif
 
+namespace quorrals {
+
 namespace {
 
 #if defined(_M_X64) || defined(__x86_64__)
@@ -62,3 +64,5 @@ bool CpuSupportsAvx2() {
     static const bool supported = DetectAvx2();
     return supported;
 }
+
+}  // namespace quorrals

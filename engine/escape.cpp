@@ -6,6 +6,8 @@
 #include "engine/natural_log.h"
 #include "engine/palette.h"
 
+namespace quorrals {
+
 EscapeParams PictureEscapeParams(EscapeParams params) {
     params.findCycles = true;
     if (params.usePoint) return params;
@@ -41,3 +43,5 @@ PixelReadout ProbePixel(const ExplorerSettings& settings, std::uint16_t mx, std:
     }
     return readout;
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 inline constexpr double kBailout = 4.0;
 // The 14-digit constants the colours were tuned with, deliberately not ln(ln 4) and 1/ln 2.
 inline constexpr double kSmoothingOffset = 0.32663425997828;
@@ -83,3 +85,5 @@ struct PixelReadout {
 
 // What the configuration window shows for the mouse at client pixel (mx, my).
 PixelReadout ProbePixel(const ExplorerSettings& settings, std::uint16_t mx, std::uint16_t my);
+
+}  // namespace quorrals

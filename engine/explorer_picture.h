@@ -7,6 +7,8 @@
 #include "engine/picture_spec.h"
 #include "engine/settings.h"
 
+namespace quorrals {
+
 // The byte order the explorer's engine uploads: display order for GDI, R, G, B in memory for OpenGL.
 inline WordOrder WordOrderOf(RenderEngine engine) {
     return engine == RenderEngine::OpenGL ? WordOrder::Bgr : WordOrder::Rgb;
@@ -21,3 +23,5 @@ inline PictureSpec PictureOfSettings(const ExplorerSettings& settings, std::uint
 inline PictureSpec PictureOfSettings(const ExplorerSettings& settings) {
     return PictureOfSettings(settings, settings.width, settings.height);
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 // Picture pixel (k, j), row 0 at the bottom, to the point at its lower left corner:
 // x = (k * dx) / width + x1, y = (j * dy) / height + y1.
 struct ImageMapping {
@@ -46,3 +48,5 @@ inline ProbePoint ProbeMapping(const ExplorerSettings& settings, std::uint16_t m
     double y = (static_cast<double>(row) / settings.height) * (b.y2 - b.y1) + b.y1;
     return {row, x, y};
 }
+
+}  // namespace quorrals

@@ -14,6 +14,8 @@
 #include "engine/cpu_features.h"
 #endif
 
+namespace quorrals {
+
 namespace {
 
 using LogFunction = double (*)(double);
@@ -51,3 +53,5 @@ double NaturalLogByExactPath(double x) {
     if (IsPositiveNormal(bits)) return AccurateLog(bits, 0);
     return LogOfSpecial<AccurateLog>(x);
 }
+
+}  // namespace quorrals

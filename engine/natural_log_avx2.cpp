@@ -3,4 +3,8 @@
 #include "engine/natural_log_steps.h"
 #include "engine/natural_log_variants.h"
 
+namespace quorrals {
+
 double NaturalLogAvx2(double x) { return LogOfDouble(x); }
+
+}  // namespace quorrals

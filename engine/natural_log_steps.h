@@ -16,6 +16,8 @@
 
 #include "engine/natural_log_tables.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
@@ -312,3 +314,5 @@ double LogOfDouble(double x) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

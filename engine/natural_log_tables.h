@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 struct NaturalLogEntry {
     double logHi;
     double logLoBelow;
@@ -1129,3 +1131,5 @@ constexpr Fixed192 kLogFactor[64] = {
     {{0x0000000000000003u, 0x0000000000000002u, 0x0000000000000002u}},
     {{0x8000000000000000u, 0x0000000000000000u, 0x0000000000000001u}},
 };
+
+}  // namespace quorrals

@@ -2,6 +2,8 @@
 // itself calls the fastest one the processor runs.
 #pragma once
 
+namespace quorrals {
+
 double NaturalLogPortable(double x);
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -9,3 +11,5 @@ double NaturalLogPortable(double x);
 // Only where CpuSupportsAvx2() holds.
 double NaturalLogAvx2(double x);
 #endif
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 #include "engine/escape.h"
 #include "engine/saturate.h"
 
+namespace quorrals {
+
 namespace {
 constexpr double kLargestEscapeValue = 4294967295.0;
 }
@@ -34,3 +36,5 @@ std::uint32_t ColourForEscape(WordOrder order, std::uint32_t count, double re, d
     std::uint32_t word = PaletteColour(SmoothEscapeValue(count, re, im));
     return order == WordOrder::Bgr ? SwapRedBlue(word) : word;
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/word_order.h"
 
+namespace quorrals {
+
 // Colour words 0x00RRGGBB; entry 11 repeats entry 0 so the cycle closes without a seam.
 inline constexpr std::uint32_t kPalette[12] = {
     0x000080, 0x0000FF, 0xA0A0FF, 0xFFFF80, 0x80FF80, 0x008000,
@@ -28,3 +30,5 @@ std::uint32_t PaletteColour(double escapeValue);
 
 // Colour of an escaped point in that byte order.
 std::uint32_t ColourForEscape(WordOrder order, std::uint32_t count, double re, double im);
+
+}  // namespace quorrals

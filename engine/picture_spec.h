@@ -8,6 +8,8 @@
 #include "engine/view_bounds.h"
 #include "engine/word_order.h"
 
+namespace quorrals {
+
 struct PictureSpec {
     ViewBounds bounds;
     std::uint32_t width = 0;
@@ -15,3 +17,5 @@ struct PictureSpec {
     EscapeParams escape{true, 0.0, 0.0, 200, true};
     WordOrder order = WordOrder::Rgb;
 };
+
+}  // namespace quorrals

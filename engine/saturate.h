@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace quorrals {
+
 inline std::uint32_t SaturateToUint32(double value) {
     if (!(value > 0.0)) return 0;  // also not-a-number
     if (value >= 4294967296.0) return std::numeric_limits<std::uint32_t>::max();
@@ -17,3 +19,5 @@ inline std::int32_t SaturateToInt32(double value) {
     if (value >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
 }
+
+}  // namespace quorrals

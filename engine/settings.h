@@ -5,6 +5,8 @@
 
 #include "engine/view_bounds.h"
 
+namespace quorrals {
+
 enum class RenderEngine : std::int32_t { Gdi = 0, OpenGL = 1 };
 
 struct ExplorerSettings {
@@ -19,3 +21,5 @@ struct ExplorerSettings {
     double constantReal = 0.0;
     double constantImag = 0.0;
 };
+
+}  // namespace quorrals

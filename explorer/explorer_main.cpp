@@ -4,4 +4,5 @@
 
 #include "explorer/explorer_shell.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunExplorer(instance); }
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return quorrals::RunExplorer(instance); }

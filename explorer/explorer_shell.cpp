@@ -8,6 +8,8 @@
 #include "present/opengl_target.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPEDWINDOW;
@@ -77,3 +79,5 @@ int RunExplorer(HINSTANCE instance) {
     }
     return 0;
 }
+
+}  // namespace quorrals

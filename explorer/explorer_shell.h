@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace quorrals {
+
 // Registers the window class, creates the hidden main window, sets up the engine (OpenGL, or GDI
 // with a message when OpenGL fails), creates the first render target and shows the window, whose
 // first WM_SIZE computes and presents the first picture. False, with nothing left registered,
@@ -17,3 +19,5 @@ void StopExplorer(HINSTANCE instance);
 
 // The whole run; the exit code is always 0.
 int RunExplorer(HINSTANCE instance);
+
+}  // namespace quorrals

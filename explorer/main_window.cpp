@@ -12,6 +12,8 @@
 #include "present/opengl_target.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 // Client positions and sizes: the low and high words of lParam, each unsigned 16-bit.
@@ -105,3 +107,5 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace quorrals

@@ -4,4 +4,8 @@
 
 #include <windows.h>
 
+namespace quorrals {
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace quorrals

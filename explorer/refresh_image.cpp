@@ -17,6 +17,8 @@
 #include "explorer/window_title.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 // Strips of about this fraction of the picture: small enough that little is left to upload once
@@ -66,3 +68,5 @@ void ReleasePictureBuffer() {
     explorerRuntime.pictureWords.reset();
     explorerRuntime.pictureWordCount = 0;
 }
+
+}  // namespace quorrals

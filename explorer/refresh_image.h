@@ -1,6 +1,8 @@
 // Recomputes the picture for the current settings into the current render target.
 #pragma once
 
+namespace quorrals {
+
 // The title shows "Quorral [Computing Level]" meanwhile and "Quorral" again afterwards.
 void RefreshImage();
 
@@ -10,3 +12,5 @@ bool TryRefreshImage();
 
 // Lets go of the buffer kept for the next picture.
 void ReleasePictureBuffer();
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "engine/settings.h"
 #include "present/render_target_types.h"
 
+namespace quorrals {
+
 struct ExplorerRuntime {
     RenderTarget currentTarget = 0;  // holds the picture now on screen
     HWND mainWindow = nullptr;
@@ -26,3 +28,5 @@ struct ExplorerRuntime {
 
 extern ExplorerSettings explorerSettings;
 extern ExplorerRuntime explorerRuntime;
+
+}  // namespace quorrals

@@ -1,5 +1,7 @@
 #include "explorer/window_title.h"
 
+namespace quorrals {
+
 // Wine sends a new caption to the display only when the program next looks at its queue, so
 // without this the title would never read "Quorral [Computing Level]" on screen. GetQueueStatus
 // only asks: it handles no message and removes none. Asking about timers alone, it also leaves
@@ -8,3 +10,5 @@ void ShowTitle(HWND window, const char* title) {
     SetWindowTextA(window, title);
     GetQueueStatus(QS_TIMER);
 }
+
+}  // namespace quorrals

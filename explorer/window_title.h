@@ -3,5 +3,9 @@
 
 #include <windows.h>
 
+namespace quorrals {
+
 // Sets the title and has it reach the screen now, without handling or removing any message.
 void ShowTitle(HWND window, const char* title);
+
+}  // namespace quorrals

@@ -15,6 +15,8 @@
 #include "config/number_format.h"
 #include "fuzz/fuzz_input.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kMaxDigits = 17;
@@ -53,12 +55,16 @@ void CheckNonFinite(double value, int digits, const std::string& text) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace quorrals;
     std::setlocale(LC_ALL, "C");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     if (size == 0) return 0;
     const int digits = 1 + data[0] % kMaxDigits;
     const double value = DoubleFromInput(std::span(data + 1, size - 1));

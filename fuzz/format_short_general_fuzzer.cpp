@@ -15,6 +15,8 @@
 #include "config/number_format.h"
 #include "fuzz/fuzz_input.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kDigits = 6;
@@ -53,12 +55,16 @@ bool RoundingsMayDiffer(double value) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace quorrals;
     std::setlocale(LC_ALL, "C");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     const double value = DoubleFromInput(std::span(data, size));
     const std::string text = FormatShortGeneral(value);
 

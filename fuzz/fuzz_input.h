@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorrals {
+
 // Eight bytes are the bit pattern of a double (every NaN and subnormal is reachable); any other
 // input is read as text by strtod, so that seeds can name decimal values such as "99999999.5".
 inline double DoubleFromInput(std::span<const std::uint8_t> bytes) {
@@ -34,3 +36,5 @@ inline std::vector<std::string> SplitInput(std::span<const std::uint8_t> bytes, 
     }
     return fields;
 }
+
+}  // namespace quorrals

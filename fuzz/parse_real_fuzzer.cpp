@@ -12,6 +12,8 @@
 
 #include "config/number_format.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
@@ -69,13 +71,17 @@ ReferencePrefix ReadReference(std::string_view text) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace quorrals;
     // strtod reads the point by the locale; the "C" one is the rule's.
     std::setlocale(LC_ALL, "C");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const ReferencePrefix reference = ReadReference(text);
     const double expected = reference.length == 0 ? 0.0 : std::strtod(reference.number.c_str(), nullptr);

@@ -21,6 +21,8 @@
 #include "picture/supersample.h"
 #include "renderer/movie/zoom_movie.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::size_t kMaxArguments = 64;
@@ -101,7 +103,10 @@ void CheckRequest(const RenderRequest& request) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     std::vector<std::string> arguments = SplitInput(std::span(data, size), '\0');
     // The text after the last NUL is no finished argument.
     arguments.pop_back();

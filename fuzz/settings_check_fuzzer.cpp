@@ -15,6 +15,8 @@
 #include "config/settings_check.h"
 #include "fuzz/fuzz_input.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kFieldCount = 9;
@@ -56,7 +58,10 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
+}  // namespace quorrals
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     std::vector<std::string> fields = SplitInput(std::span(data, size), '\n');
     fields.resize(kFieldCount);
     std::string texts[kFieldCount];

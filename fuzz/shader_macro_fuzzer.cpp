@@ -8,7 +8,9 @@
 
 #include "viewer/render/macro_recursion.h"
 
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<RecursiveMacro> found = FindRecursiveMacro(text);
     if (!found) return 0;

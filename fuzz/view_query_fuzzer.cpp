@@ -10,6 +10,8 @@
 
 #include "serve/view_query.h"
 
+namespace quorrals {
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
@@ -52,7 +54,10 @@ void Check(std::string_view input, const QueryLimits& limits) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorrals;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     Check(input, kViewLimits);
     Check(input, kPosterLimits);

@@ -9,6 +9,8 @@
 #include "navigation/transition_geometry.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 void ShowAndStoreBounds(const ViewBounds& view) {
@@ -82,3 +84,5 @@ void AnimateToView(double nx1, double nx2, double ny1, double ny2, HWND window,
     if (backBuffer != 0) DestroyRenderTarget(backBuffer);
     PresentImage(window);
 }
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include "navigation/view_commands.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 void MoveTo(HWND window, const ViewBounds& view, std::uint32_t frames) {
@@ -42,3 +44,5 @@ void PanView(HWND window, char character) {
 void DoubleDetail(HWND window) { SetDetail(window, DoubledDetail(explorerSettings.detail)); }
 
 void HalveDetail(HWND window) { SetDetail(window, HalvedDetail(explorerSettings.detail)); }
+
+}  // namespace quorrals

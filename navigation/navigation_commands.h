@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 // A left click at client pixel (column, row): a view a quarter as wide and high about that point.
 void ZoomIn(HWND window, std::uint16_t column, std::uint16_t row);
 // A right click: a view four times as wide and high about the same centre.
@@ -14,3 +16,5 @@ void PanView(HWND window, char character);
 // "=" and "-": the iteration limit doubles or halves, and the picture is computed again.
 void DoubleDetail(HWND window);
 void HalveDetail(HWND window);
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 
 #include "engine/saturate.h"
 
+namespace quorrals {
+
 TransitionPath PlanTransition(const ViewBounds& oldView, const ViewBounds& newView,
                               std::uint16_t width, std::uint16_t height) {
     TransitionPath path{};
@@ -61,3 +63,5 @@ bool IsDrawable(const TargetRect& rect) {
     return rect.w > 0 && rect.h > 0 && within(rect.x) && within(rect.y) && within(right) &&
            within(bottom);
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "engine/settings.h"
 #include "present/render_target_types.h"
 
+namespace quorrals {
+
 // The new view inside the old picture, in old-picture pixels measured from its top-left corner,
 // with the reciprocals of its size that every frame scales by.
 struct TransitionPath {
@@ -51,3 +53,5 @@ inline constexpr std::int64_t kMaxDrawableExtent = std::int64_t{1} << 24;
 
 // A rectangle with some area whose edges all lie within kMaxDrawableExtent.
 bool IsDrawable(const TargetRect& rect);
+
+}  // namespace quorrals

@@ -1,5 +1,7 @@
 #include "navigation/view_commands.h"
 
+namespace quorrals {
+
 std::optional<ViewBounds> ZoomInBounds(const ViewBounds& view, std::uint16_t width,
                                        std::uint16_t height, std::uint16_t column,
                                        std::uint16_t row) {
@@ -38,3 +40,5 @@ std::optional<ViewBounds> PanBounds(const ViewBounds& view, char character) {
     }
     return ViewBounds{cx - dx * 0.5, dx * 0.5 + cx, cy - dy * 0.5, dy * 0.5 + cy};
 }
+
+}  // namespace quorrals

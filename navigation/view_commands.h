@@ -7,6 +7,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 // A view a quarter as wide and high, centred on the point under client pixel (column, row) of a
 // width x height client area. None when the client area has no pixels (a minimised window), where
 // no point lies under any position.
@@ -29,3 +31,5 @@ inline constexpr std::uint32_t PanFrames(std::uint32_t animationFrames) {
 // The detail keys, in 32-bit unsigned arithmetic: doubling wraps modulo 2^32, halving rounds down.
 inline constexpr std::uint32_t DoubledDetail(std::uint32_t detail) { return detail * 2u; }
 inline constexpr std::uint32_t HalvedDetail(std::uint32_t detail) { return detail >> 1; }
+
+}  // namespace quorrals

@@ -1,5 +1,7 @@
 #include "picture/bitmap_header.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -30,3 +32,5 @@ std::array<std::uint8_t, kBitmapHeaderSize> BitmapHeader(std::uint32_t width, st
     PutLittleEndian(h + 34, imageSize, 4);
     return header;
 }
+
+}  // namespace quorrals

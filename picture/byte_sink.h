@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <span>
 
+namespace quorrals {
+
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
     // Appends the bytes; false when they could not all be stored (the sink keeps the reason).
     virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
 };
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include "engine/parallel/pool_sync.h"
 
+namespace quorrals {
+
 namespace {
 
 // What the workers of one job share, guarded by mutex: the pool's own lock and condition, which on
@@ -56,3 +58,5 @@ bool RunOrderedStrips(RowPool& pool, const OrderedStripJob& job,
         job.stripCount, [&](std::uint32_t strip) { ComputeAndEmit(job, queue, strip); }, progress, tick);
     return !queue.stopped;
 }
+
+}  // namespace quorrals

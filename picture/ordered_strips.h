@@ -9,6 +9,8 @@
 
 #include "engine/parallel/row_pool.h"
 
+namespace quorrals {
+
 struct OrderedStripJob {
     std::uint32_t stripCount = 0;
     unsigned slotCount = 1;
@@ -24,3 +26,5 @@ struct OrderedStripJob {
 // when emit stopped it.
 bool RunOrderedStrips(RowPool& pool, const OrderedStripJob& job,
                       const std::function<void(std::uint32_t)>& progress, std::chrono::milliseconds tick);
+
+}  // namespace quorrals

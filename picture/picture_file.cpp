@@ -5,6 +5,8 @@
 
 #include "picture/bitmap_header.h"
 
+namespace quorrals {
+
 namespace {
 
 static_assert(std::endian::native == std::endian::little,
@@ -51,3 +53,5 @@ std::string PictureSizeProblem(PictureFormat format, std::uint32_t width, std::u
     }
     return "";
 }
+
+}  // namespace quorrals

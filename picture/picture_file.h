@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorrals {
+
 enum class PictureFormat { Bmp, Png };
 
 // The format named by the file name's ending (".bmp" or ".png", in any case); false for others.
@@ -13,3 +15,5 @@ enum class PictureFormat { Bmp, Png };
 // Why a picture of this size cannot be stored in this format (the BMP header holds 32-bit sizes);
 // empty when it can.
 [[nodiscard]] std::string PictureSizeProblem(PictureFormat format, std::uint32_t width, std::uint32_t height);
+
+}  // namespace quorrals

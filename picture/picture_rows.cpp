@@ -6,6 +6,8 @@
 #include "engine/image/image.h"
 #include "picture/supersample.h"
 
+namespace quorrals {
+
 namespace {
 
 // Sub-pixels computed at a time; they and the channel sums live on the stack.
@@ -53,3 +55,5 @@ void PictureRows::Compute(std::uint32_t row, std::uint32_t firstPixel, std::uint
         AverageChannels(sums, pixels, samples, words + done);
     }
 }
+
+}  // namespace quorrals

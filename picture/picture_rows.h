@@ -8,6 +8,8 @@
 #include "engine/image/image.h"
 #include "engine/picture_spec.h"
 
+namespace quorrals {
+
 class PictureRows {
 public:
     // The picture at its own size; deep: the plan of a view beyond double precision (made for the
@@ -28,3 +30,5 @@ private:
     // The picture of the samples: samples times as wide and as high.
     ImageJob job;
 };
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "engine/parallel/pool_sync.h"
 #include "picture/ordered_strips.h"
 
+namespace quorrals {
+
 namespace {
 
 // The workspaces of the threads: a strip borrows one while it is computed. No more strips are
@@ -113,3 +115,5 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
     FileStripSink file(shape, sink);
     return StreamPicture(shape, rows, file, pool, progress, tick);
 }
+
+}  // namespace quorrals

@@ -13,6 +13,8 @@
 #include "picture/picture_strips.h"
 #include "picture/strip_sink.h"
 
+namespace quorrals {
+
 enum class StreamResult { Written, SinkFailed, OutOfMemory, EncoderFailed };
 
 // Computes the strips of the sink's share and hands them to it in order. progress(ownStripsComputed)
@@ -29,3 +31,5 @@ StreamResult StreamPicture(const PictureShape& shape, const RowProducer& rows, B
 // waiting to be written, so that the other threads go on while one takes long over a strip (a
 // slow part of the picture, or a thread the system put aside for a while).
 unsigned StripSlotCount(const RowPool& pool, std::uint32_t stripCount);
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include "picture/bitmap_header.h"
 
+namespace quorrals {
+
 namespace {
 
 // Bytes of file data a strip aims at: large enough that the threads rarely meet, small enough
@@ -215,3 +217,5 @@ bool StripFileWriter::End() {
     if (shape.format == PictureFormat::Bmp) return true;
     return sink.Write(PngTail());
 }
+
+}  // namespace quorrals

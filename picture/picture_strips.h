@@ -13,6 +13,8 @@
 #include "picture/picture_file.h"
 #include "picture/png_strip_encoder.h"
 
+namespace quorrals {
+
 // Fills `words` with the colour words 0x00RRGGBB of pixels first .. first + count - 1 of row `row`
 // (row 0 is the bottom of the picture). Called from several threads at once for different rows.
 using RowProducer = std::function<void(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words)>;
@@ -122,3 +124,5 @@ private:
     std::uint32_t added = 0;
     std::uint32_t adler = 1;
 };
+
+}  // namespace quorrals

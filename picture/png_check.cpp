@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -104,3 +106,5 @@ std::string PngPictureProblem(const std::string& path, std::uint32_t width, std:
     if (!inflation.Ended() || inflation.Inflated() != rowBytes * height) return "its picture data are incomplete";
     return "";
 }
+
+}  // namespace quorrals

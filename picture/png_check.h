@@ -7,5 +7,9 @@
 #include <cstdint>
 #include <string>
 
+namespace quorrals {
+
 // Why the file is not such a picture ("it ends before its last chunk"), or empty.
 [[nodiscard]] std::string PngPictureProblem(const std::string& path, std::uint32_t width, std::uint32_t height);
+
+}  // namespace quorrals

@@ -15,6 +15,8 @@
 #define QUORRALS_PNG_SSE2 0
 #endif
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::size_t kPixelBytes = 3;
@@ -455,3 +457,5 @@ bool PngStripEncoder::End(bool last, PngSegment& segment) {
     segment.filteredSize = filteredSize;
     return true;
 }
+
+}  // namespace quorrals

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+namespace quorrals {
+
 // The most zlib is given or asked for in one call.
 inline constexpr std::size_t kZlibPiece = std::size_t{1} << 30;
 
@@ -114,3 +116,5 @@ std::uint32_t ContinueCrc(std::uint32_t crc, std::span<const std::uint8_t> bytes
 
 // A 32-bit value big-endian, as PNG stores it.
 std::array<std::uint8_t, 4> BigEndian(std::uint32_t value);
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "picture/byte_sink.h"
 #include "picture/picture_strips.h"
 
+namespace quorrals {
+
 // The strips one of several processes makes: strip s belongs to process s mod processCount, so
 // that slow and fast parts of a picture are shared out evenly.
 struct StripShare {
@@ -55,3 +57,5 @@ public:
 private:
     StripFileWriter writer;
 };
+
+}  // namespace quorrals

@@ -1,5 +1,7 @@
 #include "picture/supersample.h"
 
+namespace quorrals {
+
 void AddSampleChannels(const std::uint32_t* subPixels, std::uint32_t pixels, std::uint32_t samples,
                        std::uint32_t* sums) {
     for (std::uint32_t k = 0; k < pixels; ++k) {
@@ -19,3 +21,5 @@ void AverageChannels(const std::uint32_t* sums, std::uint32_t pixels, std::uint3
         out[k] = word;
     }
 }
+
+}  // namespace quorrals

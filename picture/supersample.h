@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 inline constexpr std::uint32_t kMaxSamples = 16;
 
 // Adds the channels of each output pixel's `samples` neighbouring sub-pixel words of one sub-row
@@ -14,3 +16,5 @@ void AddSampleChannels(const std::uint32_t* subPixels, std::uint32_t pixels, std
 // Each output pixel from its sums over N * N samples: every channel (sum + N*N / 2) / (N*N), so
 // halves round up. Inside samples are black words (0) like any other.
 void AverageChannels(const std::uint32_t* sums, std::uint32_t pixels, std::uint32_t samples, std::uint32_t* out);
+
+}  // namespace quorrals

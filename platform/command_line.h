@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // Makes the console show the UTF-8 the program prints (a no-op where it already does).
 void UseUtf8Console();
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include "platform/command_line.h"
 #include "platform/windows_text.h"
 
+namespace quorrals {
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -31,3 +33,5 @@ void UseUtf8Console() {
     if (consoleCodePageBefore == 0 || consoleCodePageBefore == CP_UTF8) return;
     if (SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
 }
+
+}  // namespace quorrals

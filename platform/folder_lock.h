@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace quorrals {
+
 // The lock file's name in the folder.
 inline constexpr const char* kFolderLockName = "movie.lock";
 
@@ -24,3 +26,5 @@ public:
 private:
     std::unique_ptr<Platform> platform;
 };
+
+}  // namespace quorrals

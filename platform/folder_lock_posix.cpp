@@ -8,6 +8,8 @@
 
 #include "platform/folder_lock.h"
 
+namespace quorrals {
+
 struct FolderLock::Platform {
     int descriptor = -1;
 };
@@ -31,3 +33,5 @@ std::string FolderLock::Take(const std::string& folder) {
     platform->descriptor = descriptor;
     return "";
 }
+
+}  // namespace quorrals

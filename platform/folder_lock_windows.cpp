@@ -4,6 +4,8 @@
 #include "platform/folder_lock.h"
 #include "platform/windows_text.h"
 
+namespace quorrals {
+
 struct FolderLock::Platform {
     HANDLE file = INVALID_HANDLE_VALUE;
 };
@@ -28,3 +30,5 @@ std::string FolderLock::Take(const std::string& folder) {
     platform->file = file;
     return "";
 }
+
+}  // namespace quorrals

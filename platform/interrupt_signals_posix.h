@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+namespace quorrals {
+
 inline constexpr int kInterruptSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
                                             SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU};
 inline constexpr int kInterruptSignalCount = sizeof kInterruptSignals / sizeof kInterruptSignals[0];
@@ -16,3 +18,5 @@ inline void IgnoreWriteSignals() {
     sigaction(SIGPIPE, &ignore, nullptr);
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 // The movie box holds only tables; one larger than this is no movie of ours.
@@ -121,3 +123,5 @@ std::string Mp4VideoProblem(const std::string& path, std::uint32_t frames) {
     if (counted != frames) return "it holds " + std::to_string(counted) + " frames, not " + std::to_string(frames);
     return "";
 }
+
+}  // namespace quorrals

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <string>
 
+namespace quorrals {
+
 // Why the file is not such a video ("it has no moov box"), or empty.
 std::string Mp4VideoProblem(const std::string& path, std::uint32_t frames);
 
 // The video frames that the moov box's bytes (without its own header) count; false when they hold
 // no video track with a sample table.
 bool Mp4VideoFrames(const std::uint8_t* moov, std::uint64_t size, std::uint64_t& frames);
+
+}  // namespace quorrals

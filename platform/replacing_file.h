@@ -12,6 +12,8 @@
 
 #include "picture/byte_sink.h"
 
+namespace quorrals {
+
 class ReplacingFile : public ByteSink {
 public:
     ReplacingFile();
@@ -38,3 +40,5 @@ public:
 private:
     std::unique_ptr<Platform> platform;
 };
+
+}  // namespace quorrals

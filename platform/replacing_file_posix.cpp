@@ -17,6 +17,8 @@
 #include "platform/terminal.h"
 #include "platform/temporary_name.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kCreateAttempts = 8;
@@ -243,3 +245,5 @@ std::string ReplacingFile::Commit() {
     temporaryArmed.store(0);
     return "";
 }
+
+}  // namespace quorrals

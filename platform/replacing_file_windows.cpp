@@ -13,6 +13,8 @@
 #include "platform/terminal.h"
 #include "platform/windows_text.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kCreateAttempts = 8;
@@ -145,3 +147,5 @@ std::string ReplacingFile::Commit() {
     temporaryArmed = false;
     return "";
 }
+
+}  // namespace quorrals

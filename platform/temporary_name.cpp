@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace quorrals {
+
 std::string TemporaryNameFor(std::string_view path, std::uint32_t random, std::string_view separators) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random));
@@ -13,3 +15,5 @@ std::string TemporaryNameFor(std::string_view path, std::uint32_t random, std::s
     name += tail;
     return name;
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorrals {
+
 // Longest name of one folder entry the file systems we write to allow, in bytes.
 inline constexpr std::size_t kMaxEntryNameBytes = 255;
 
@@ -13,3 +15,5 @@ inline constexpr std::size_t kMaxEntryNameBytes = 255;
 // long, a short ".XXXXXXXX.tmp" in the same folder instead. `separators` are the characters that
 // end a folder's name in a path ("/" on POSIX systems, "/\\" on Windows).
 std::string TemporaryNameFor(std::string_view path, std::uint32_t random, std::string_view separators);
+
+}  // namespace quorrals

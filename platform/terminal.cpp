@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+namespace quorrals {
+
 bool StandardErrorIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;
@@ -34,3 +36,5 @@ void EndProgressLineIfOpen() {
     static_cast<void>(write(2, "\n", 1));
 #endif
 }
+
+}  // namespace quorrals

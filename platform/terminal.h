@@ -2,6 +2,8 @@
 // state of the bar's line there.
 #pragma once
 
+namespace quorrals {
+
 bool StandardErrorIsTerminal();
 
 // The progress bar's line is open: drawn, and not yet ended by its line break.
@@ -10,3 +12,5 @@ void MarkProgressLineOpen(bool open);
 // From a signal or console handler: ends the progress bar's line if it is open, so that what the
 // shell prints next starts on a line of its own.
 void EndProgressLineIfOpen();
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 // Whether an ffmpeg program can be found on the PATH.
 bool VideoEncoderAvailable();
 
@@ -35,3 +37,5 @@ std::vector<std::string> VideoEncoderArguments(double framesPerSecond, const std
 // common players and devices take (at most 36864 macroblocks a frame, 2073600 a second, and 8688
 // pixels a side), or empty.
 std::string H264LevelWarning(std::uint32_t width, std::uint32_t height, double framesPerSecond);
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 
 #include "platform/video_encoder.h"
 
+namespace quorrals {
+
 std::vector<std::string> VideoEncoderArguments(double framesPerSecond, const std::string& output, int crf) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.17g", framesPerSecond);
@@ -29,3 +31,5 @@ std::string H264LevelWarning(std::uint32_t width, std::uint32_t height, double f
            " a second need H.264 level 6, which many players refuse; 3840x2160 at 60 a second and smaller "
            "frames play nearly everywhere";
 }
+
+}  // namespace quorrals

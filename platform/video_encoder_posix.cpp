@@ -23,7 +23,10 @@
 #include "platform/terminal.h"
 #include "platform/video_encoder.h"
 
+// The process environment, which POSIX declares nowhere in a header.
 extern char** environ;
+
+namespace quorrals {
 
 namespace {
 
@@ -213,3 +216,5 @@ std::string EncodeVideo(const std::vector<std::string>& framePaths, double frame
     }
     return "";
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <system_error>
 
+namespace quorrals {
+
 namespace {
 
 int ErrnoOf(DWORD error) {
@@ -75,3 +77,5 @@ std::string WindowsErrorText(unsigned long error) {
     }
     return text;
 }
+
+}  // namespace quorrals

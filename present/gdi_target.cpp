@@ -6,6 +6,8 @@
 
 #include "explorer/runtime_state.h"
 
+namespace quorrals {
+
 namespace {
 
 // Every memory device context starts with the same stock 1 x 1 bitmap selected. It is shared by
@@ -100,3 +102,5 @@ void GdiDrawTargetRect(const TargetRect& rect, RenderTarget backBuffer) {
 void GdiEndTransitionFrame(HDC windowDc, RenderTarget backBuffer) {
     BitBlt(windowDc, 0, 0, CurrentWidth(), CurrentHeight(), TargetDc(backBuffer), 0, 0, SRCCOPY);
 }
+
+}  // namespace quorrals

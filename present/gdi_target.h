@@ -6,6 +6,8 @@
 #include "engine/image/image.h"
 #include "present/render_target_types.h"
 
+namespace quorrals {
+
 RenderTarget GdiCreateRenderTarget(HWND window);
 void GdiDestroyRenderTarget(RenderTarget target);
 void GdiSizeRenderTarget(HWND window, RenderTarget target);
@@ -14,3 +16,5 @@ void GdiUploadImageRows(const ImageBuffer& buffer, std::uint32_t firstRow, std::
 void GdiPresentImage(HWND window);
 void GdiDrawTargetRect(const TargetRect& rect, RenderTarget backBuffer);
 void GdiEndTransitionFrame(HDC windowDc, RenderTarget backBuffer);
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "explorer/runtime_state.h"
 #include "present/swap_observer.h"
 
+namespace quorrals {
+
 namespace {
 
 SwapObserver swapObserver = nullptr;
@@ -150,3 +152,5 @@ void OpenGlDrawTargetRect(const TargetRect& rect) {
 }
 
 void OpenGlEndTransitionFrame(HDC windowDc) { Swap(windowDc); }
+
+}  // namespace quorrals

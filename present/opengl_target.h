@@ -6,6 +6,8 @@
 #include "engine/image/image.h"
 #include "present/render_target_types.h"
 
+namespace quorrals {
+
 [[nodiscard]] bool InitOpenGL(HWND window);
 void SetPixelProjection();
 
@@ -17,3 +19,5 @@ void OpenGlPresentImage(HWND window);
 void OpenGlBeginTransitionFrame();
 void OpenGlDrawTargetRect(const TargetRect& rect);
 void OpenGlEndTransitionFrame(HDC windowDc);
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 #include "present/gdi_target.h"
 #include "present/opengl_target.h"
 
+namespace quorrals {
+
 namespace {
 
 bool UsingOpenGl() { return explorerSettings.engine == RenderEngine::OpenGL; }
@@ -69,3 +71,5 @@ void EndTransitionFrame(HDC windowDc, RenderTarget backBuffer) {
         GdiEndTransitionFrame(windowDc, backBuffer);
     }
 }
+
+}  // namespace quorrals

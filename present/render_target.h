@@ -7,6 +7,8 @@
 #include "engine/image/image.h"
 #include "present/render_target_types.h"
 
+namespace quorrals {
+
 RenderTarget CreateRenderTarget(HWND window);
 void DestroyRenderTarget(RenderTarget target);
 void SizeRenderTarget(HWND window, RenderTarget target);
@@ -21,3 +23,5 @@ void PresentImage(HWND window);
 void BeginTransitionFrame();
 void DrawTargetRect(const TargetRect& rect, RenderTarget backBuffer);
 void EndTransitionFrame(HDC windowDc, RenderTarget backBuffer);
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 // An OpenGL texture name or a GDI memory device context, by the engine that created it; 0 is none.
 using RenderTarget = std::uintptr_t;
 
@@ -14,3 +16,5 @@ struct TargetRect {
     std::int32_t h;
     RenderTarget target;
 };
+
+}  // namespace quorrals

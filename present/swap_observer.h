@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+namespace quorrals {
+
 using SwapObserver = void (*)(HDC windowDc);
 
 // None (the default) or a function called right before every swap of the OpenGL branch.
 void SetSwapObserver(SwapObserver observer);
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include "engine/deep/deep_image.h"
 
+namespace quorrals {
+
 std::unique_ptr<DeepPlan> PrepareDeepRender(const RenderRequest& request, std::string& problem) {
     std::unique_ptr<DeepPlan> plan(new (std::nothrow) DeepPlan);
     if (!plan) {
@@ -25,3 +27,5 @@ std::string RenderModeLine(const RenderRequest& request, const DeepPlan* plan, d
                   orbitSeconds);
     return text;
 }
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 #include "config/readout_text.h"
 #include "engine/escape.h"
 
+namespace quorrals {
+
 namespace {
 
 void AddLine(std::string& report, const char* label, const std::string& text) {
@@ -32,3 +34,5 @@ std::string ProbeReport(const ExplorerSettings& settings, std::uint16_t mx, std:
     AddLine(report, "Formula:", FormulaLabelText(settings.usePoint, settings.constantReal, settings.constantImag));
     return report;
 }
+
+}  // namespace quorrals

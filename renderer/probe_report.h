@@ -6,4 +6,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 std::string ProbeReport(const ExplorerSettings& settings, std::uint16_t mx, std::uint16_t my);
+
+}  // namespace quorrals

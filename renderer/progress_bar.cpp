@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kBarWidth = 40;
@@ -70,3 +72,5 @@ std::string ProgressBar::Finish() {
     std::string text = shownPercent == 100 ? "" : ProgressBarLine(total, total) + TimeLeftText(total, total, {});
     return text + "\n";
 }
+
+}  // namespace quorrals

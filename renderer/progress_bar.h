@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorrals {
+
 // "\r[#########...............]  37%": the whole line, to overwrite the one before.
 std::string ProgressBarLine(std::uint32_t done, std::uint32_t total);
 
@@ -35,3 +37,5 @@ private:
     int shownPercent = -1;
     std::string shownTimeLeft;
 };
+
+}  // namespace quorrals

@@ -6,7 +6,9 @@
 #include "renderer/render_options.h"
 #include "renderer/render_program.h"
 
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     // Whatever could not be allocated, the temporary file is gone by the time this returns.
     try {
         return RunRenderProgram(argc, argv, RenderDistribution());

@@ -25,6 +25,8 @@
 #include "renderer/render_program.h"
 #include "platform/replacing_file.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kStripTag = 1;
@@ -288,7 +290,10 @@ private:
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     launcher = getppid();
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);

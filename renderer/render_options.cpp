@@ -18,6 +18,8 @@
 #include "picture/supersample.h"
 #include "renderer/movie/zoom_movie.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::uint32_t kMaxThreads = 1024;
@@ -631,3 +633,5 @@ std::string UsageText() {
            "--double, beyond " + std::to_string(kDeepMaxDetail) + " iterations and for constants beyond 2^32; probes and\n"
            "the frames of movies to --to are always the explorer's. --kernel also picks the deep pixel loop.\n";
 }
+
+}  // namespace quorrals

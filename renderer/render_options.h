@@ -10,6 +10,8 @@
 #include "picture/picture_file.h"
 #include "renderer/movie/deep_zoom_frames.h"
 
+namespace quorrals {
+
 enum class RenderAction { Render, Probe, Movie, Help };
 
 // The largest side of a picture: what a PNG can hold.
@@ -88,3 +90,5 @@ DeepZoomMovie DeepZoomMovieOf(const RenderRequest& request);
 
 // The text that -h and --help print.
 std::string UsageText();
+
+}  // namespace quorrals

@@ -30,6 +30,8 @@
 #include "renderer/progress_bar.h"
 #include "renderer/render_options.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
@@ -317,3 +319,4 @@ int RunRenderProgram(int argc, char** argv, const RenderDistribution& distributi
     return kExitFailure;
 }
 
+}  // namespace quorrals

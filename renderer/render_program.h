@@ -13,6 +13,8 @@
 #include "picture/picture_stream.h"
 #include "renderer/render_options.h"
 
+namespace quorrals {
+
 // How the work of a run is shared. This base does everything in this process; the MPI program
 // shares a picture's strips and a movie's frames out over the ranks.
 class RenderDistribution {
@@ -46,3 +48,5 @@ std::string PictureStreamProblem(StreamResult result, const std::string& sinkPro
 
 // Reads the command line and does what it asks; the exit code.
 int RunRenderProgram(int argc, char** argv, const RenderDistribution& distribution);
+
+}  // namespace quorrals

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 constexpr mpfr_prec_t kBits = 500;
@@ -222,7 +224,10 @@ bool AntennaTipOf(const Complex& nucleus, long period, Complex& c) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     if (argc == 5 && std::strcmp(argv[1], "tip") == 0) {
         Complex nucleus, tip;
         mpfr_set_str(nucleus.re, argv[2], 10, MPFR_RNDN);

@@ -10,7 +10,9 @@
 
 #include "deep_random_views.h"
 
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     if (argc < 3) {
         std::fprintf(stderr, "usage: deep-view-sweep FIRST LAST [DEEPEST_EXPONENT [LARGEST_DETAIL]]\n");
         return 2;

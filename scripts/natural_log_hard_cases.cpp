@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 struct Case {
@@ -89,7 +91,10 @@ void Print(const char* family, const std::vector<Case>& cases) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::thread::hardware_concurrency();
     const std::size_t keep = 10;
     std::printf("// Arguments of NaturalLog with MPFR's correctly rounded logarithm, written by\n");

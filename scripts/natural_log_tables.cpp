@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kPrecision = 400;
@@ -169,7 +171,10 @@ void PrintConstants() {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main() {
+    using namespace quorrals;
     std::printf("// Constants of NaturalLog, written by scripts/natural_log_tables.cpp: do not edit.\n");
     std::printf("// Each source that includes them holds its own copy, so that no build of the logarithm for\n");
     std::printf("// one instruction set shares a symbol with another.\n");

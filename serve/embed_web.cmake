@@ -27,9 +27,9 @@ foreach(file ${FILES})
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.new "// Made by serve/embed_web.cmake from serve/web/: do not edit.\n"
-  "#include \"serve/web_assets.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
+  "#include \"serve/web_assets.h\"\n\nnamespace quorrals {\n\nnamespace {\n${arrays}}  // namespace\n\n"
   "extern const WebAsset kWebAssets[] = {\n${entries}};\n"
-  "extern const std::size_t kWebAssetCount = ${index};\n")
+  "extern const std::size_t kWebAssetCount = ${index};\n\n}  // namespace quorrals\n")
 # Rewritten only when changed, so that nothing is compiled again for nothing.
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)

@@ -12,6 +12,8 @@
 #include "serve/view_query.h"
 #include "serve/web_assets.h"
 
+namespace quorrals {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -286,3 +288,5 @@ int ExplorerServer::Bind() {
 void ExplorerServer::Run() { impl->server.listen_after_bind(); }
 
 void ExplorerServer::Stop() { impl->server.stop(); }
+
+}  // namespace quorrals

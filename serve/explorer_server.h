@@ -18,6 +18,8 @@
 
 #include "serve/serve_options.h"
 
+namespace quorrals {
+
 class ExplorerServer {
 public:
     explicit ExplorerServer(const ServeOptions& options);
@@ -35,3 +37,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+}  // namespace quorrals

@@ -21,6 +21,8 @@
 #include "renderer/deep_render.h"
 #include "renderer/render_options.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr auto kProgressTick = std::chrono::milliseconds(100);
@@ -184,3 +186,5 @@ ServiceAnswer PictureService::Probe(const ViewQuery& query) {
                        std::to_string(request.picture.escape.detail) + ",\"deep\":" + (request.deep ? "true" : "false") + "}";
     return {ServiceOutcome::Done, "", std::move(json)};
 }
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 
 #include "serve/view_query.h"
 
+namespace quorrals {
+
 enum class ServiceOutcome { Done, BadRequest, Stopped, Failed };
 
 struct ServiceAnswer {
@@ -45,3 +47,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+}  // namespace quorrals

@@ -5,7 +5,9 @@
 #include "serve/explorer_server.h"
 #include "serve/serve_options.h"
 
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     const ParsedServeOptions parsed = ParseServeOptions(argc, argv);
     if (!parsed.problem.empty()) {
         std::fprintf(stderr, "quorrals-serve: %s\n", parsed.problem.c_str());

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+namespace quorrals {
+
 namespace {
 
 bool ReadNumber(std::string_view text, unsigned low, unsigned high, unsigned& value) {
@@ -88,3 +90,5 @@ std::string ServeUsage() {
            "  --jobs N             pictures made at once (default 2); more wait their turn\n"
            "  --per-client N       requests one client address may have in hand at once (default 8)\n";
 }
+
+}  // namespace quorrals

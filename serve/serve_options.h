@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace quorrals {
+
 struct ServeOptions {
     // Loopback only, unless --listen opens it further.
     std::string host = "127.0.0.1";
@@ -23,3 +25,5 @@ struct ParsedServeOptions {
 
 ParsedServeOptions ParseServeOptions(int argc, const char* const* argv);
 std::string ServeUsage();
+
+}  // namespace quorrals

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace quorrals {
+
 namespace {
 
 // What a message quotes of a value: printable ASCII, cut short, so that the answer stays one line.
@@ -213,3 +215,5 @@ std::string RendererCommandLine(const ViewQuery& query, std::string_view program
     line += output;
     return line;
 }
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorrals {
+
 // What a request may ask for; a picture of the page and a poster differ only in these bounds.
 struct QueryLimits {
     std::uint32_t maxSide = 4096;
@@ -56,3 +58,5 @@ std::vector<std::string> RendererArguments(const ViewQuery& query);
 
 // The same as one line, after the program's name.
 std::string RendererCommandLine(const ViewQuery& query, std::string_view program, std::string_view output);
+
+}  // namespace quorrals

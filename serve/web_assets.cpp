@@ -1,5 +1,7 @@
 #include "serve/web_assets.h"
 
+namespace quorrals {
+
 // Made at build time from serve/web/ by embed_web.cmake.
 extern const WebAsset kWebAssets[];
 extern const std::size_t kWebAssetCount;
@@ -11,3 +13,5 @@ const WebAsset* FindWebAsset(std::string_view path) {
     }
     return nullptr;
 }
+
+}  // namespace quorrals

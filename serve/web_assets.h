@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace quorrals {
+
 struct WebAsset {
     std::string_view path;  // "/app.js"
     std::string_view type;  // its Content-Type
@@ -14,3 +16,5 @@ struct WebAsset {
 
 // The asset of this exact path ("/" is the page), or nullptr.
 const WebAsset* FindWebAsset(std::string_view path);
+
+}  // namespace quorrals

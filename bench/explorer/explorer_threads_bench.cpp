@@ -23,6 +23,8 @@
 #include "explorer/window_title.h"
 #include "present/render_target.h"
 
+namespace quorrals {
+
 namespace {
 
 unsigned Argument(int argc, char** argv, int index, unsigned fallback) {
@@ -50,7 +52,10 @@ void PumpMessages() {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     const unsigned size = Argument(argc, argv, 1, 2000);
     explorerSettings.width = size;
     explorerSettings.height = size;

@@ -4,6 +4,8 @@
 
 #include "engine/escape.h"
 
+namespace quorrals {
+
 namespace {
 
 double SquaredAsDouble(FloatExp r) {
@@ -113,3 +115,5 @@ BlaStep CommonStartSkip(const ReferenceOrbit& orbit, const BlaTable& table, bool
     }
     return chain;
 }
+
+}  // namespace quorrals

@@ -12,6 +12,8 @@
 #include "engine/deep/float_exp.h"
 #include "engine/deep/reference_orbit.h"
 
+namespace quorrals {
+
 // The dropped terms stay below 2^-53 of the linear ones at every step: a skip is then as exact
 // as the plain double steps it replaces, whose rounding is of that size. At 2^-42, views that
 // nobody picked (a pixel beside a minibrot, 1e-82 deep, that escapes near its 16000th step)
@@ -56,3 +58,5 @@ bool BuildBlaTable(const ReferenceOrbit& orbit, bool withC, FloatExp deltaCMax, 
 // The chain's A and B are one step's; span 0 when not even the first step holds for all pixels.
 BlaStep CommonStartSkip(const ReferenceOrbit& orbit, const BlaTable& table, bool withC, std::uint64_t start,
                         FloatExp deltaMax, FloatExp deltaCMax, std::uint32_t maxSpan, std::uint32_t& span);
+
+}  // namespace quorrals

@@ -1,5 +1,7 @@
 #include "engine/deep/decimal_text.h"
 
+namespace quorrals {
+
 namespace {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -40,3 +42,5 @@ bool ScanDecimal(std::string_view text, DecimalText& out) {
     out = d;
     return true;
 }
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorrals {
+
 // Exponents up to this in magnitude are read exactly; larger ones are held at one more. Every
 // number's range ends far inside: such a text is too large for any of them or, with a negative
 // exponent, below all their precision.
@@ -21,3 +23,5 @@ struct DecimalText {
 
 // The parts of `text`; false (out untouched) when it is no such number.
 bool ScanDecimal(std::string_view text, DecimalText& out);
+
+}  // namespace quorrals

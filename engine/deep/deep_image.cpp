@@ -4,6 +4,8 @@
 #include "engine/deep/deep_row_kernel.h"
 #include "engine/kernels/instruction_sets.h"
 
+namespace quorrals {
+
 namespace {
 
 // Pixels handed to the row loop at a time: the results live on the stack.
@@ -70,3 +72,5 @@ void ComputeDeepImageRows(const DeepPlan& plan, const ImageBuffer& buffer, std::
         ComputeDeepImageRun(plan, j, 0, buffer.width, buffer.words + static_cast<std::size_t>(j) * buffer.width);
     }
 }
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include "engine/deep/deep_row_kernel.h"
 
+namespace quorrals {
+
 namespace {
 
 // A difference moves to plain doubles once it reaches 2^-400 (its square then stays a normal
@@ -281,3 +283,5 @@ EscapeResult IterateDeepPixel(const DeepPlan& plan, std::uint32_t k, std::uint32
     }
     return {w.i, w.zr, w.zi};
 }
+
+}  // namespace quorrals

@@ -10,7 +10,11 @@
 #include "engine/deep/deep_walk.h"
 #include "engine/escape.h"
 
+namespace quorrals {
+
 // The count and final z of pixel (k, j), as IterateEscape gives them for a point: count 0 for a
 // start point outside the bailout, detail for an inside point. counts, when given, adds up the work.
 EscapeResult IterateDeepPixel(const DeepPlan& plan, std::uint32_t k, std::uint32_t j,
                               DeepPixelCounts* counts = nullptr);
+
+}  // namespace quorrals

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace quorrals {
+
 namespace {
 
 // Below this the pixel offsets (delta_c) are no longer normal doubles with room to spare.
@@ -74,3 +76,5 @@ std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, Wo
     }
     return "";
 }
+
+}  // namespace quorrals

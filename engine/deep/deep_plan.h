@@ -12,6 +12,8 @@
 #include "engine/escape.h"
 #include "engine/word_order.h"
 
+namespace quorrals {
+
 // The deep mode keeps every reference step in memory, with its skips some 180 bytes each.
 inline constexpr std::uint32_t kDeepMaxDetail = 1u << 24;
 
@@ -52,3 +54,5 @@ std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, Wo
 
 // The start offset of pixel (k, j) from the centre.
 FloatExpComplex DeepPixelOffset(const DeepView& view, std::uint32_t k, std::uint32_t j);
+
+}  // namespace quorrals

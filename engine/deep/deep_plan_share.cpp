@@ -3,6 +3,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::size_t kAlign = 64;
@@ -169,3 +171,5 @@ bool DeepPlanFromShared(const std::vector<std::uint8_t>& header, const std::uint
     PointInto(plan, block);
     return true;
 }
+
+}  // namespace quorrals

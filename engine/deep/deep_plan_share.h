@@ -9,6 +9,8 @@
 
 #include "engine/deep/deep_plan.h"
 
+namespace quorrals {
+
 // Bytes of the block the plan's arrays take.
 std::size_t DeepPlanArrayBytes(const DeepPlan& plan);
 
@@ -22,3 +24,5 @@ std::vector<std::uint8_t> DeepPlanHeader(const DeepPlan& plan);
 // The plan of that header, pointing into the block that MoveDeepPlanArrays filled; false when the
 // header is not one.
 bool DeepPlanFromShared(const std::vector<std::uint8_t>& header, const std::uint8_t* block, DeepPlan& plan);
+
+}  // namespace quorrals

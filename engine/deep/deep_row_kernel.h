@@ -8,6 +8,8 @@
 #include "engine/deep/deep_walk.h"
 #include "engine/escape.h"
 
+namespace quorrals {
+
 // |delta|^2 below 4 eps^2 |Z|^2 (eps the skip tables' tolerance) may allow a skip.
 inline constexpr double kDeepOneStepFactor = 4.0 * kBlaEpsilon * kBlaEpsilon;
 // A difference below 2^-450 takes an exponent of its own again where the view's offsets need it.
@@ -39,3 +41,5 @@ struct DeepRowKernel {
     DeepRowFunction run;
 };
 DeepRowKernel ActiveDeepRowKernel();
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 
 #include "engine/deep/decimal_text.h"
 
+namespace quorrals {
+
 namespace {
 
 double LargestMagnitude(const ViewBounds& b) {
@@ -105,3 +107,5 @@ bool SetDeepConstant(std::string_view re, std::string_view im, DeepView& view) {
 }
 
 int DeepPrecisionBits(const DeepView& view) { return 64 * (view.centre.re.limbs - 1); }
+
+}  // namespace quorrals

@@ -12,6 +12,8 @@
 #include "engine/deep/float_exp.h"
 #include "engine/settings.h"
 
+namespace quorrals {
+
 struct DeepView {
     FixedComplex centre;
     FloatExp halfStepX;
@@ -60,3 +62,5 @@ bool SetDeepConstant(std::string_view re, std::string_view im, DeepView& view);
 
 // The bits below the point the view is computed with.
 int DeepPrecisionBits(const DeepView& view);
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 
 #include "engine/deep/float_exp.h"
 
+namespace quorrals {
+
 struct DeepPlan;
 
 struct DeepPixelCounts {
@@ -57,3 +59,5 @@ bool ContinueDeepWalk(const DeepPlan& plan, DeepWalk& walk, bool stopAtPlainStep
 // After a plain step made outside (t, i and the difference advanced): the escape test, rebasing
 // and the change of representation of that step, then ContinueDeepWalk(plan, walk, true).
 bool FinishPlainStep(const DeepPlan& plan, DeepWalk& walk);
+
+}  // namespace quorrals

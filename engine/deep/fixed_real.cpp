@@ -9,6 +9,8 @@
 #include <intrin.h>
 #endif
 
+namespace quorrals {
+
 namespace {
 
 // The 128-bit product of two limbs: low half returned, high half in hi.
@@ -350,3 +352,5 @@ FixedReal FixedHalf(const FixedReal& a) {
     }
     return r;
 }
+
+}  // namespace quorrals

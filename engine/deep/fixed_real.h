@@ -8,6 +8,8 @@
 
 #include "engine/deep/float_exp.h"
 
+namespace quorrals {
+
 // 71 fraction limbs: 4544 bits below the point, enough for views some 1e-1300 wide.
 inline constexpr int kMaxFixedLimbs = 72;
 
@@ -53,3 +55,5 @@ bool FixedFromDecimal(std::string_view text, int limbs, FixedReal& out);
 
 // a / 2, rounded toward minus infinity.
 FixedReal FixedHalf(const FixedReal& a);
+
+}  // namespace quorrals

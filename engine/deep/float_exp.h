@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace quorrals {
+
 // value = m * 2^e, with 0.5 <= |m| < 1, or m = 0 and e = 0.
 struct FloatExp {
     double m;
@@ -151,3 +153,5 @@ inline FloatExp FxSqrt(FloatExp a) {
 }
 
 inline FloatExp FxAbs(FloatExpComplex z) { return FxSqrt(Norm(z)); }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/escape.h"
 
+namespace quorrals {
+
 namespace {
 
 // Whether the double of this part holds all of it: it is normal, or the part is 0.
@@ -47,3 +49,5 @@ bool ComputeReferenceOrbit(const FixedComplex& start, const FixedComplex& c, std
     }
     return true;
 }
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include "engine/deep/fixed_real.h"
 #include "engine/deep/float_exp.h"
 
+namespace quorrals {
+
 // Z_t rounded to double, its real and imaginary parts side by side in memory the orbit's owner
 // keeps (the vector kernel reads them so), and the few entries that come closer to 0 than doubles
 // reach with an exponent of their own. Every other entry's exponent is its double's.
@@ -29,3 +31,5 @@ struct ReferenceOrbit {
 // for the tiny entries cannot be had.
 bool ComputeReferenceOrbit(const FixedComplex& start, const FixedComplex& c, std::uint64_t maxLength, double* out,
                            ReferenceOrbit& orbit);
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 #include "engine/kernels/instruction_sets.h"
 #include "engine/mapping.h"
 
+namespace quorrals {
+
 namespace {
 
 // Pixels handed to the kernel at a time: the results live on the stack, so a picture costs no
@@ -39,3 +41,5 @@ void ComputeImage(const PictureSpec& picture, std::uint32_t* words) {
 }
 
 const char* ActiveKernelName() { return ActiveInstructionSet().name; }
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include "engine/mapping.h"
 #include "engine/picture_spec.h"
 
+namespace quorrals {
+
 // width x height colour words, rows one after another, row 0 the bottom row of the view.
 struct ImageBuffer {
     std::uint32_t* words;
@@ -45,3 +47,5 @@ void ComputeImageRows(const ImageJob& job, std::uint32_t* words, std::uint32_t r
 
 // Which escape kernel computes the pictures: "scalar", "sse2" or "avx2".
 const char* ActiveKernelName();
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include "engine/parallel/row_pool.h"
 
+namespace quorrals {
+
 namespace {
 
 unsigned ThreadsFromEnvironment() {
@@ -57,3 +59,5 @@ void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words, st
         picture.height, [&](std::uint32_t row) { ComputeImageRows(job, words, row, row + 1); }, started, rowsReady,
         minimumRows);
 }
+
+}  // namespace quorrals

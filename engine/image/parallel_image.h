@@ -7,6 +7,8 @@
 
 #include "engine/image/image.h"
 
+namespace quorrals {
+
 // Returns when every row is done; rows are taken by the calling thread as well.
 void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words);
 
@@ -24,3 +26,5 @@ unsigned PictureThreadsForSetting(const char* value, unsigned processors);
 
 // The count the process's pool was made for (it is made on first use).
 unsigned PictureThreadCount();
+
+}  // namespace quorrals

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 namespace {
 
 struct Avx2Ops {
@@ -67,3 +69,5 @@ struct Avx2Ops {
 };
 
 }  // namespace
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include "engine/kernels/avx2_ops.h"
 #include "engine/kernels/colour_lanes.h"
 
+namespace quorrals {
+
 namespace {
 
 static_assert(offsetof(EscapeResult, im) == offsetof(EscapeResult, re) + sizeof(double),
@@ -64,3 +66,5 @@ void ColourRunAvx2(WordOrder order, std::uint32_t detail, const EscapeResult* re
 void SmoothBoundsAvx2(const EscapeResult* results, std::uint32_t count, double* low, double* high) {
     Avx2Colour::RunBounds(results, count, low, high);
 }
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include "engine/escape.h"
 #include "engine/word_order.h"
 
+namespace quorrals {
+
 // words[i] becomes 0 when results[i].count == detail (inside), else
 // ColourForEscape(order, results[i].count, results[i].re, results[i].im), bit for bit, whatever the
 // results hold. Allocates nothing.
@@ -32,3 +34,5 @@ void ColourRunAvx2(WordOrder order, std::uint32_t detail, const EscapeResult* re
                    std::uint32_t* words);
 void SmoothBoundsAvx2(const EscapeResult* results, std::uint32_t count, double* low, double* high);
 #endif
+
+}  // namespace quorrals

@@ -69,6 +69,8 @@
 #include "engine/palette.h"
 #include "engine/word_order.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::uint64_t kReductionBaseBits = 0x3FE6000000000000;  // 0.6875
@@ -397,3 +399,5 @@ struct LaneColouring {
 };
 
 }  // namespace
+
+}  // namespace quorrals

@@ -2,6 +2,8 @@
 
 #include "engine/palette.h"
 
+namespace quorrals {
+
 void ColourRunScalar(WordOrder order, std::uint32_t detail, const EscapeResult* results, std::uint32_t count,
                      std::uint32_t* words) {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -9,3 +11,5 @@ void ColourRunScalar(WordOrder order, std::uint32_t detail, const EscapeResult* 
         words[i] = r.count == detail ? 0u : ColourForEscape(order, r.count, r.re, r.im);
     }
 }
+
+}  // namespace quorrals

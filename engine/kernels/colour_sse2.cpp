@@ -7,6 +7,8 @@
 #include "engine/kernels/colour_lanes.h"
 #include "engine/kernels/sse2_ops.h"
 
+namespace quorrals {
+
 namespace {
 
 static_assert(offsetof(EscapeResult, im) == offsetof(EscapeResult, re) + sizeof(double),
@@ -49,3 +51,5 @@ void ColourRunSse2(WordOrder order, std::uint32_t detail, const EscapeResult* re
 void SmoothBoundsSse2(const EscapeResult* results, std::uint32_t count, double* low, double* high) {
     Sse2Colour::RunBounds(results, count, low, high);
 }
+
+}  // namespace quorrals

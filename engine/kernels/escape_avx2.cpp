@@ -7,6 +7,8 @@
 #include "engine/kernels/avx2_ops.h"
 #include "engine/kernels/escape_lanes.h"
 
+namespace quorrals {
+
 namespace {
 
 // The AVX2 vocabulary and what the escape loop adds to it.
@@ -40,3 +42,5 @@ void EscapeRunAvx2(const EscapeParams& params, const ImageMapping& mapping, doub
                    std::uint32_t first, std::uint32_t count, EscapeResult* out) {
     EscapeRunVector<Avx2EscapeOps, kAvx2Vectors>(params, mapping, y, first, count, out);
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "engine/escape.h"
 #include "engine/mapping.h"
 
+namespace quorrals {
+
 // Pixels k = first .. first + count - 1 of the row at height y: out[i] becomes
 // IterateEscape(params, mapping.X(first + i), y), the count and both doubles of z bit for bit.
 // Allocates nothing; any count with first + count <= 2^32 is accepted.
@@ -27,3 +29,5 @@ void EscapeRunSse2(const EscapeParams& params, const ImageMapping& mapping, doub
 void EscapeRunAvx2(const EscapeParams& params, const ImageMapping& mapping, double y,
                    std::uint32_t first, std::uint32_t count, EscapeResult* out);
 #endif
+
+}  // namespace quorrals

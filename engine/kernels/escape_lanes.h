@@ -40,6 +40,8 @@
 #include "engine/kernels/escape_periodic.h"
 #include "engine/mapping.h"
 
+namespace quorrals {
+
 // Loops over the vectors of a lane group must be unrolled completely: only with constant indices
 // can the compiler keep the lane state in registers instead of storing it on every step. Loops over
 // its lanes (at most 16) too, so that their scans select rather than branch.
@@ -620,3 +622,5 @@ void EscapeRunVector(const EscapeParams& params, const ImageMapping& mapping, do
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 namespace {
 
 // The reference loop's steps in its order, without the bailout test: a periodic orbit never
@@ -20,3 +22,5 @@ inline void StepPeriodic(double& re, double& im, double cRe, double cIm, std::ui
 }
 
 }  // namespace
+
+}  // namespace quorrals

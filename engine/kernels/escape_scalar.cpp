@@ -7,6 +7,8 @@
 
 #include "engine/kernels/escape_periodic.h"
 
+namespace quorrals {
+
 namespace {
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -59,3 +61,5 @@ void EscapeRunScalar(const EscapeParams& params, const ImageMapping& mapping, do
     }
     for (std::uint32_t i = 0; i < count; ++i) out[i] = IterateFindingCycles(params, mapping.X(first + i), y);
 }
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 #include "engine/kernels/escape_lanes.h"
 #include "engine/kernels/sse2_ops.h"
 
+namespace quorrals {
+
 namespace {
 
 // The SSE2 vocabulary and what the escape loop adds to it.
@@ -40,3 +42,5 @@ void EscapeRunSse2(const EscapeParams& params, const ImageMapping& mapping, doub
                    std::uint32_t first, std::uint32_t count, EscapeResult* out) {
     EscapeRunVector<Sse2EscapeOps, kSse2Vectors>(params, mapping, y, first, count, out);
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/cpu_features.h"
 
+namespace quorrals {
+
 namespace {
 
 bool Always() { return true; }
@@ -92,3 +94,5 @@ bool ChooseInstructionSet(std::string_view name) {
     ActiveSlot().store(set, std::memory_order_release);
     return true;
 }
+
+}  // namespace quorrals

@@ -11,6 +11,8 @@
 #include "engine/kernels/colour_kernel.h"
 #include "engine/kernels/escape_kernel.h"
 
+namespace quorrals {
+
 // Which row: for the layers above quorrals_kernels that keep a column of their own (the deep row
 // loops, which need the deep layer and so cannot sit in this table).
 enum class InstructionSetId : unsigned char { Scalar, Sse2, Avx2 };
@@ -42,3 +44,5 @@ const InstructionSet& ActiveInstructionSet();
 
 // Makes the named set the active one; false (and no change) when FindInstructionSet has none.
 bool ChooseInstructionSet(std::string_view name);
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 
 #include "engine/kernels/instruction_sets.h"
 
+namespace quorrals {
+
 using EscapeKernel = InstructionSet;
 
 inline std::span<const EscapeKernel> BuiltEscapeKernels() { return BuiltInstructionSets(); }
@@ -15,3 +17,5 @@ inline const EscapeKernel* FindEscapeKernel(std::string_view name) { return Find
 inline const EscapeKernel& KernelForSetting(const char* value) { return InstructionSetForSetting(value); }
 inline const EscapeKernel& ActiveEscapeKernel() { return ActiveInstructionSet(); }
 inline bool ChooseEscapeKernel(std::string_view name) { return ChooseInstructionSet(name); }
+
+}  // namespace quorrals

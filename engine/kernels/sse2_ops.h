@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 namespace {
 
 struct Sse2Ops {
@@ -69,3 +71,5 @@ struct Sse2Ops {
 };
 
 }  // namespace
+
+}  // namespace quorrals

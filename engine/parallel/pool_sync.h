@@ -6,7 +6,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+
+namespace quorrals {
 
 #if defined(_WIN32)
 
@@ -62,9 +65,9 @@ private:
 
 #else
 
-#include <condition_variable>
-
 using PoolMutex = std::mutex;
 using PoolCondition = std::condition_variable;
 
 #endif
+
+}  // namespace quorrals

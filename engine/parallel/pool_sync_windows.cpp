@@ -5,6 +5,8 @@
 
 #include <new>
 
+namespace quorrals {
+
 namespace {
 
 static_assert(sizeof(SRWLOCK) == sizeof(void*) && alignof(SRWLOCK) <= alignof(void*));
@@ -33,3 +35,5 @@ void PoolCondition::Sleep(PoolMutex& mutex, unsigned long milliseconds) {
     // A timeout or a spurious wake-up returns as a wake-up does: the caller tests its condition.
     SleepConditionVariableSRW(ConditionIn(storage), LockIn(mutex.storage), milliseconds, 0);
 }
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 #include <new>
 #include <system_error>
 
+namespace quorrals {
+
 RowPool::RowPool(unsigned threadCount) : slots(new WorkerSlot[threadCount]), placement(ProcessorsForWorkers()) {
     workers.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
@@ -181,3 +183,5 @@ void RowPool::TakeRows() {
         rowsDone.fetch_add(1, std::memory_order_relaxed);
     }
 }
+
+}  // namespace quorrals

@@ -22,6 +22,8 @@
 #include "engine/parallel/pool_sync.h"
 #include "engine/parallel/thread_placement.h"
 
+namespace quorrals {
+
 class RowPool {
 public:
     // Starts the workers once. When the platform refuses a thread, the pool keeps the ones it got;
@@ -100,3 +102,5 @@ private:
     std::unique_ptr<std::uint8_t[]> scratch;
     std::size_t scratchBytes = 0;
 };
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace quorrals {
+
 // The processors this process may run on, and the one the calling thread runs on now (-1 when
 // the system does not say).
 struct ProcessorChoice {
@@ -30,3 +32,5 @@ ProcessorChoice ProcessorsForWorkers();
 // Moves the calling thread onto that processor, then lets it run on any allowed one again. Does
 // nothing for -1 or where the system cannot say where a thread runs.
 void StartOnProcessor(int processor, const ProcessorChoice& choice);
+
+}  // namespace quorrals

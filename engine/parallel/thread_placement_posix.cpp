@@ -5,6 +5,8 @@
 #include <sched.h>
 #endif
 
+namespace quorrals {
+
 ProcessorChoice ProcessorsForWorkers() {
     ProcessorChoice choice;
 #if defined(__linux__)
@@ -33,3 +35,5 @@ void StartOnProcessor(int processor, const ProcessorChoice& choice) {
     (void)choice;
 #endif
 }
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace quorrals {
+
 ProcessorChoice ProcessorsForWorkers() {
     ProcessorChoice choice;
     DWORD_PTR process = 0, system = 0;
@@ -24,3 +26,5 @@ void StartOnProcessor(int processor, const ProcessorChoice& choice) {
     SwitchToThread();
     SetThreadAffinityMask(self, all);
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "engine/deep/float_exp.h"
 #include "renderer/movie/zoom_movie.h"
 
+namespace quorrals {
+
 namespace {
 
 // Decimal digits kept below a frame's pixel, and significant digits of its radius.
@@ -217,3 +219,5 @@ CentreAndRadius DeepZoomFrame(const DeepZoomMovie& movie, std::uint32_t n) {
     return {PositionalText(centre.re, digits), PositionalText(centre.im, digits),
             ScientificText(radiusFixed, digits, kRadiusDigits)};
 }
+
+}  // namespace quorrals

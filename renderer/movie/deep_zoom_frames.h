@@ -8,6 +8,8 @@
 
 #include "engine/view_bounds.h"
 
+namespace quorrals {
+
 struct DeepZoomMovie {
     // The first frame is the centre of this view with half its height as the radius.
     ViewBounds start;
@@ -45,3 +47,5 @@ std::string DeepZoomProblem(const DeepZoomMovie& movie);
 // the radius with 20 significant digits in scientific form. Frame 0 is the start's centre and half
 // height with all their digits, exactly; the last frame is the end view's texts as given.
 CentreAndRadius DeepZoomFrame(const DeepZoomMovie& movie, std::uint32_t n);
+
+}  // namespace quorrals

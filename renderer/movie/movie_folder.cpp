@@ -10,6 +10,8 @@
 #include "renderer/movie/movie_run.h"
 #include "platform/mp4_check.h"
 
+namespace quorrals {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -119,3 +121,5 @@ std::string FinishMovieFolder(const std::string& folderName, double framesPerSec
     }
     return dropFrames ? RemoveEntries(folder, IsFrameName) : "";
 }
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include "platform/folder_lock.h"
 #include "renderer/movie/movie_record.h"
 
+namespace quorrals {
+
 // Creates the folder if need be and takes its lock into `lock`. A folder that holds another
 // movie is refused, unless startOver asks to remove that movie's frames, video and record first;
 // a folder with frames but no record (from an earlier version) is taken as this movie's. The
@@ -31,3 +33,5 @@ bool MovieIsFinished(const std::string& folder, std::uint32_t frames, double fra
 // Whether a folder entry is a temporary file that a run writes: a frame or the record before its
 // rename, or the video while ffmpeg writes it.
 bool IsMovieTemporaryName(const std::string& name);
+
+}  // namespace quorrals

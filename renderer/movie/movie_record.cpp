@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 struct Line {
@@ -72,3 +74,5 @@ std::string MovieRecordDifference(const std::string& stored, const MovieRecord& 
     }
     return "";
 }
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 inline constexpr const char* kMovieRecordName = "movie.txt";
 
 struct MovieRecord {
@@ -36,3 +38,5 @@ std::string MovieRecordText(const MovieRecord& record);
 // "--frames is 20, the folder's movie has 10", or "the folder's movie.txt is not a movie record";
 // empty when they are the same movie.
 [[nodiscard]] std::string MovieRecordDifference(const std::string& stored, const MovieRecord& record);
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "renderer/movie/zoom_movie.h"
 
+namespace quorrals {
+
 namespace fs = std::filesystem;
 
 MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, const FrameRenderer& render,
@@ -43,3 +45,5 @@ MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, c
     outcome.encoded = outcome.problem.empty();
     return outcome;
 }
+
+}  // namespace quorrals

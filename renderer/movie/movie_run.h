@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
 
 // Why the frame file at this path cannot be used, or empty.
 using FrameCheck = std::function<std::string(const std::string& path)>;
@@ -49,3 +50,5 @@ using FrameOwner = std::function<bool(std::uint32_t n)>;
 // frames when `encode` is set (ffmpeg is available).
 MovieOutcome RunZoomMovie(const MovieRequest& request, const FrameOwner& owns, const FrameRenderer& render,
                           const FrameProgress& progress, const VideoEncodeFunction& encode);
+
+}  // namespace quorrals

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quorrals {
+
 MovieTimeLeft::MovieTimeLeft(std::vector<FrameDepth> frames) : frames(std::move(frames)) {}
 
 void MovieTimeLeft::FrameDone(std::uint32_t n, double seconds, bool made) {
@@ -43,3 +45,5 @@ double MovieTimeLeft::SecondsLeft() const {
     }
     return seconds;
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quorrals {
+
 struct FrameDepth {
     bool deep = false;
     double bits = 0.0;  // -log2 of the frame's radius
@@ -33,3 +35,5 @@ private:
     std::uint32_t plainCount = 0;
     double deepCount = 0.0, sumBits = 0.0, sumSeconds = 0.0, sumBitsSquared = 0.0, sumBitsSeconds = 0.0;
 };
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace quorrals {
+
 namespace {
 
 // The end view's lower left corner once its height follows the start view's aspect ratio.
@@ -158,3 +160,5 @@ std::string MovieFrameName(std::uint32_t n) {
     std::snprintf(name, sizeof name, "frame-%06lu.png", static_cast<unsigned long>(n) + 1ul);
     return name;
 }
+
+}  // namespace quorrals

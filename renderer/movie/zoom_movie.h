@@ -8,6 +8,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 struct ZoomMovie {
     ViewBounds start;
     // The end view's centre and width; its height follows the start view's aspect ratio.
@@ -55,3 +57,5 @@ double FrameFactor(double ratio, std::uint32_t steps);
 
 // "frame-000001.png" for frame 0: six digits at least, numbered from 1.
 std::string MovieFrameName(std::uint32_t n);
+
+}  // namespace quorrals

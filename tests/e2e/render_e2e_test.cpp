@@ -30,6 +30,8 @@
 
 #include "tests/support/png_reader.h"
 
+namespace quorrals {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -745,3 +747,5 @@ TEST_F(RenderTool, DeepMovieFramesAreTheStillsOfTheirViews) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

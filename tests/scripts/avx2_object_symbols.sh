@@ -28,7 +28,7 @@ for object in "$@"; do
   externals=$("$nm" -P --defined-only -g "$object") || { fail "$nm cannot read $object"; continue; }
   [ -n "$externals" ] || fail "$name defines no external symbol"
   # Entries are named for the instruction set: EscapeRunAvx2, ColourRunAvx2, ...
-  others=$("$nm" -P -C --defined-only -g "$object" | sed 's/ [A-Za-z] [0-9a-fA-F ]*$//' | grep -v -E '^[A-Za-z0-9_]+Avx2\(')
+  others=$("$nm" -P -C --defined-only -g "$object" | sed 's/ [A-Za-z] [0-9a-fA-F ]*$//' | grep -v -E '^(quorrals::)?[A-Za-z0-9_]+Avx2\(')
   [ -z "$others" ] || fail "$name defines external symbols that are not its kernel's entries: $others"
   weak=$(awk '$2 ~ /^[WwVvu]$/ { print $1 }' <<<"$externals")
   [ -z "$weak" ] || fail "$name defines weak or unique symbols: $weak"

@@ -17,6 +17,8 @@
 
 #include "serve/view_query.h"
 
+namespace quorrals {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,3 +233,5 @@ TEST_F(OneClientLimitTest, AClientBeyondItsShareIsToldToWait) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

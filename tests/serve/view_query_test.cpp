@@ -7,6 +7,8 @@
 
 #include "serve/serve_options.h"
 
+namespace quorrals {
+
 namespace {
 
 TEST(ViewQuery, GoodQueriesAreReadWhole) {
@@ -120,3 +122,5 @@ TEST(ServeOptions, CommandLine) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

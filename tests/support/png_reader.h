@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorrals {
+
 struct DecodedPng {
     std::string problem;  // empty when the file is valid
     std::uint32_t width = 0;
@@ -97,3 +99,5 @@ inline DecodedPng DecodePng(const std::vector<std::uint8_t>& file) {
     }
     return png;
 }
+
+}  // namespace quorrals

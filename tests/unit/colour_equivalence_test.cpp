@@ -20,6 +20,8 @@
 #include "tests/unit/kernel_test_params.h"
 #include "tests/unit/test_views.h"
 
+namespace quorrals {
+
 namespace {
 
 // No crafted result has this count, so all of them are escaped points.
@@ -297,3 +299,5 @@ TEST(ColourKernelBounds, LeaveThePointsOutsideTheirRangeToTheReference) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -14,6 +14,8 @@
 #include "engine/deep/deep_view.h"
 #include "engine/escape.h"
 
+namespace quorrals {
+
 // A view by centre text, radius text and size, as the command line gives it.
 struct BruteView {
     std::string re;
@@ -236,3 +238,5 @@ inline std::string OffsetText(const std::string& text, const char* offset, mpfr_
     mpfr_snprintf(buffer.data(), buffer.size(), "%.*Re", digits, *v);
     return std::string(buffer.data());
 }
+
+}  // namespace quorrals

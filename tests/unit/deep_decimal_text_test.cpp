@@ -6,6 +6,8 @@
 #include "engine/deep/deep_view.h"
 #include "engine/deep/fixed_real.h"
 
+namespace quorrals {
+
 namespace {
 
 TEST(DeepDecimalText, TakesNumbersApartAndRefusesOtherText) {
@@ -79,3 +81,5 @@ TEST(DeepDecimalText, BothNumbersMeetHeldExponentsByTheirRanges) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

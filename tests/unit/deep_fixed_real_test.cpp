@@ -11,6 +11,8 @@
 #include "engine/deep/deep_view.h"
 #include "engine/deep/fixed_real.h"
 
+namespace quorrals {
+
 namespace {
 
 // The exact value of a fixed-point number.
@@ -229,3 +231,5 @@ TEST(DeepFixedReal, ReadsSeededRadiiAsMpfrDoes) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

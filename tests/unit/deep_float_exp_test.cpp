@@ -10,6 +10,8 @@
 
 #include "engine/deep/float_exp.h"
 
+namespace quorrals {
+
 namespace {
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -75,3 +77,5 @@ TEST(DeepFloatExp, OperatorsOrderAndRoundAsDoubles) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

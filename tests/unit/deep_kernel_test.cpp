@@ -11,6 +11,8 @@
 #include "engine/cpu_features.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 struct Case {
@@ -74,3 +76,5 @@ TEST(DeepKernel, VectorLoopGivesTheScalarLoopsResultsBitForBit) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -16,6 +16,8 @@
 #include "engine/mapping.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 using PixelList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -305,3 +307,5 @@ TEST(DeepPerturbation, AgreesWithTheDoubleEngineOnShallowViews) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -12,6 +12,8 @@
 #include "engine/deep/deep_view.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 struct Case {
@@ -71,3 +73,5 @@ TEST(DeepPlanShare, APlanFromTheSharedBlockGivesEveryPixelBitForBit) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -22,6 +22,8 @@
 #include "engine/deep/deep_view.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 // SplitMix64: the same numbers on every compiler, unlike the standard library's distributions.
 class ViewRandom {
 public:
@@ -378,3 +380,5 @@ inline DeepViewCheck CheckDeepView(const BruteView& view) {
     }
     return check;
 }
+
+}  // namespace quorrals

@@ -12,6 +12,8 @@
 #include "engine/escape.h"
 #include "engine/mapping.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr RandomViewLimits kQuickViews{120, 3000};
@@ -102,3 +104,5 @@ TEST(DeepRandomViews, BothEnginesMatchBruteForceOnEitherSideOfTheHandOver) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

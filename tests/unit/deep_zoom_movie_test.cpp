@@ -10,6 +10,8 @@
 #include "renderer/movie/deep_zoom_frames.h"
 #include "tests/unit/deep_random_views.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr mpfr_prec_t kBits = 6000;
@@ -173,3 +175,5 @@ TEST(DeepZoomFrames, MoviesThatCannotBeMade) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "engine/escape.h"
 
+namespace quorrals {
+
 namespace {
 
 TEST(EscapeConstants, BitPatterns) {
@@ -147,3 +149,5 @@ TEST(ProbePixel, DetailZeroShowsZeroAndBlack) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include "engine/palette.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 std::vector<std::uint32_t> Picture(const ExplorerSettings& s) {
@@ -70,3 +72,5 @@ TEST(ComputeImage, InfiniteBoundsStayDefined) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

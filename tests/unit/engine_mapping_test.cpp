@@ -3,6 +3,8 @@
 
 #include "engine/mapping.h"
 
+namespace quorrals {
+
 namespace {
 
 struct ImageCase {
@@ -66,3 +68,5 @@ TEST(ProbeMapping, RowBelowPictureWrapsUnsigned) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "engine/palette.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 struct ColourCase {
@@ -64,3 +66,5 @@ TEST(ColourForEscape, FarOutPointsGetADefinedColour) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

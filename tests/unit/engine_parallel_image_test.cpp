@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 TEST(ParallelImage, WordsAreThoseOfOneThread) {
@@ -59,3 +61,5 @@ TEST(ParallelImage, ThreadsForSetting) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -16,6 +16,8 @@
 #include "engine/settings.h"
 #include "engine/explorer_picture.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(5);
@@ -196,3 +198,5 @@ TEST(RowPool, PictureIsTheSameForEveryThreadCount) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -20,6 +20,8 @@
 #include "tests/unit/kernel_test_params.h"
 #include "tests/unit/test_views.h"
 
+namespace quorrals {
+
 namespace {
 
 
@@ -287,3 +289,5 @@ TEST(KernelChoice, OneChoiceServesEveryLoop) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

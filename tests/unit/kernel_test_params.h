@@ -9,6 +9,8 @@
 
 #include "engine/kernels/instruction_sets.h"
 
+namespace quorrals {
+
 // A set as a test parameter. It prints as its name, which CTest then puts into the names of the
 // tests (Kernels/EachKernel.Test/avx2) in place of the parameter's index: a stable name, where a
 // pointer would print as its address.
@@ -33,3 +35,5 @@ protected:
             GTEST_SKIP() << "this processor or its system lacks what the " << GetParam()->name << " kernels need";
     }
 };
+
+}  // namespace quorrals

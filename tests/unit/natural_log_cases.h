@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 struct NaturalLogCase {
     double x;
     std::uint64_t expected;  // bits of the double
@@ -90,3 +92,5 @@ inline constexpr NaturalLogCase kNaturalLogCases[] = {
     {0x1.90a88p+17, 0x4028767e6dda73fau},  // 2^-20.2
     {0x1.54f14p+19, 0x402ae9a4694c1c55u},  // 2^-19.9
 };
+
+}  // namespace quorrals

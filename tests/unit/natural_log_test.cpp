@@ -22,6 +22,8 @@
 #include "engine/natural_log_variants.h"
 #include "tests/unit/natural_log_cases.h"
 
+namespace quorrals {
+
 #ifndef NATURAL_LOG_TEST_ARGUMENTS
 #define NATURAL_LOG_TEST_ARGUMENTS 100000000
 #endif
@@ -249,3 +251,5 @@ TEST(NaturalLog, MatchesMpfrOverTheSpread) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 
 #include "navigation/transition_geometry.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr RenderTarget kOld = 11;
@@ -153,3 +155,5 @@ TEST(NavigationTransitionGeometry, DrawableRectangles) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "navigation/view_commands.h"
 
+namespace quorrals {
+
 namespace {
 
 void ExpectBounds(const ViewBounds& actual, const ViewBounds& expected) {
@@ -110,3 +112,5 @@ TEST(NavigationViewCommands, PansTakeATenthOfTheFrames) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace quorrals {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -190,3 +192,5 @@ TEST(ParseReal, OverflowsToInfinityAndUnderflowsToZero) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

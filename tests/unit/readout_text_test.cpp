@@ -7,6 +7,8 @@
 #include "engine/escape.h"
 #include "engine/settings.h"
 
+namespace quorrals {
+
 namespace {
 
 TEST(ZoomText, IsTheMagnificationBeyondAViewThreeUnitsWide) {
@@ -95,3 +97,5 @@ TEST(UnsignedText, WritesTheWholeRange) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -19,6 +19,8 @@
 #include "picture/png_check.h"
 #include "platform/video_encoder.h"
 
+namespace quorrals {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,3 +328,5 @@ TEST(VideoEncoder, AsksForTheQualityGivenAndWarnsOfLevelsPlayersRefuse) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

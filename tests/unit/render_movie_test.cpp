@@ -14,6 +14,8 @@
 #include "picture/supersample.h"
 #include "renderer/movie/zoom_movie.h"
 
+namespace quorrals {
+
 namespace {
 
 TEST(ZoomMovie, FirstFrameIsTheStartAndLastTheEnd) {
@@ -358,3 +360,5 @@ TEST(MovieTimeLeft, FollowsTheCostOfDepth) {
     early.FrameDone(0, 0.2, true);
     EXPECT_NEAR(early.SecondsLeft(), 0.2 * 89, 1e-9);
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 ParsedCommandLine Parse(std::vector<std::string> args) {
@@ -317,3 +319,5 @@ TEST(RenderOptions, NamesTheProblemOfABadCommandLine) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -15,6 +15,8 @@
 #include "platform/replacing_file.h"
 #include "platform/temporary_name.h"
 
+namespace quorrals {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,3 +159,5 @@ TEST(PictureFile, UnfinishedOrFailedFileLeavesNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

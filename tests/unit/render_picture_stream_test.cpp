@@ -15,6 +15,8 @@
 #include "tests/support/png_reader.h"
 #include "picture/ordered_strips.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(5);
@@ -290,3 +292,5 @@ TEST(OrderedStrips, HandsStripsOnInOrderWithABoundedNumberInFlight) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

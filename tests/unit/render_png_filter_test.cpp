@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -160,3 +162,5 @@ TEST(PngFilter, BytesMatchTheFiltersAppliedByteByByte) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

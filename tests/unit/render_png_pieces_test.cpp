@@ -12,6 +12,8 @@
 #include "picture/picture_strips.h"
 #include "picture/png_strip_encoder.h"
 
+namespace quorrals {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -138,3 +140,5 @@ TEST(PngPieces, StripsLargerThanAChunkSpanSeveralChunks) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 namespace {
 
 TEST(ProbeReport, ShowsTenLabelledLines) {
@@ -41,3 +43,5 @@ TEST(ProbeReport, ColourIsInDisplayOrderWhateverTheEngine) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

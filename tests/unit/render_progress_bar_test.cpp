@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+namespace quorrals {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -48,3 +50,5 @@ TEST(ProgressBar, FinishAfterAFullBarOnlyEndsTheLine) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorrals {
+
 namespace {
 
 const TypedReals kDefaultReals{"-2.", "1.", "-1.", "1.", "0.", "0."};
@@ -152,3 +154,5 @@ TEST(ReadUnsignedText, TakesEveryUnsigned32BitNumberAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -25,3 +27,5 @@ struct TestView {
 inline ViewBounds Around(double cx, double cy, double sx, double sy) {
     return {cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2};
 }
+
+}  // namespace quorrals

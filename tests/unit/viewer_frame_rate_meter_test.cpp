@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorrals {
+
 namespace {
 
 // A meter on a clock the test sets by hand.
@@ -105,3 +107,5 @@ TEST(FrameRateMeter, DestroyedWithoutTextFreesNothing) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorrals {
+
 namespace {
 
 TEST(IncludeRules, NamesAreFoundBesideTheIncludingFile) {
@@ -32,3 +34,5 @@ TEST(IncludeRules, DepthAndCountAreBounded) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

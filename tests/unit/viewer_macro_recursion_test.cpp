@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorrals {
+
 namespace {
 
 TEST(MacroRecursion, FindsTheFirstUseOfAMacroThatReachesItself) {
@@ -61,3 +63,5 @@ TEST(MacroRecursion, MessageNamesFileLineAndMacro) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
@@ -143,3 +145,5 @@ TEST(Keys, TwentyFourDoublingsFromTheDefaultSaturate) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 
 #include "engine/palette.h"
 
+namespace quorrals {
+
 namespace {
 
 std::uint32_t ReadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t offset,
@@ -55,3 +57,5 @@ TEST(PaletteBitmap, PixelsAreThePaletteWordsBlueFirst) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

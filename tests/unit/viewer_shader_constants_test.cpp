@@ -8,6 +8,8 @@
 #include "viewer/shell/viewer_navigation.h"
 #include "viewer/shell/viewer_state.h"
 
+namespace quorrals {
+
 namespace {
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
@@ -81,3 +83,5 @@ TEST(ShaderConstants, CountsAtTheEndsOfTheRange) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -1,5 +1,7 @@
 #include "viewer/render/constant_writes.h"
 
+namespace quorrals {
+
 void SendShaderConstants(IDirect3DDevice9* device, const ShaderConstants& constants) {
     if (!device) return;
     device->SetPixelShaderConstantF(0, constants.c[0].data(), kShaderFloatRegisters);
@@ -19,3 +21,5 @@ void SendIterationConstants(IDirect3DDevice9* device, std::int32_t iterations) {
     device->SetPixelShaderConstantF(kIterationRegister, c3.data(), 1);
     device->SetPixelShaderConstantI(0, i0.data(), 1);
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "viewer/render/failure_texts.h"
 #include "viewer/render/setup_steps.h"
 
+namespace quorrals {
+
 RendererState rendererState;
 
 namespace {
@@ -154,3 +156,5 @@ void RenderFrame() {
 bool LostDeviceRecoverable() {
     return rendererState.device && rendererState.device->TestCooperativeLevel() != D3DERR_DEVICELOST;
 }
+
+}  // namespace quorrals

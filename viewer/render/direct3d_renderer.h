@@ -8,6 +8,8 @@
 
 #include "viewer/shell/viewer_state.h"
 
+namespace quorrals {
+
 struct RendererState {
     IDirect3D9* direct3d = nullptr;
     IDirect3DDevice9* device = nullptr;
@@ -36,3 +38,5 @@ void RenderFrame();
 
 // Whether a lost device may be made anew (the display is available again).
 bool LostDeviceRecoverable();
+
+}  // namespace quorrals

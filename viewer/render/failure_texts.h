@@ -2,6 +2,8 @@
 // in one place so that the program and its tests read the same table.
 #pragma once
 
+namespace quorrals {
+
 enum class ViewerFailure {
     WindowClass,
     Interface,
@@ -39,3 +41,5 @@ inline constexpr const char* kViewerTitle = "Quorral Pixel Shader Test";
 inline constexpr const char* kZoomTitlePrefix = "Quorral @ ";
 inline constexpr const char* kViewerClassName = "Quorral";
 inline constexpr const char* kShaderFileName = "QuorralPixelShader.ps";
+
+}  // namespace quorrals

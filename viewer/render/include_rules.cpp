@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quorrals {
+
 bool IncludeAllowed(int depth, int filesOpened) {
     return depth <= kMaxIncludeDepth && filesOpened < kMaxIncludedFiles;
 }
@@ -25,3 +27,5 @@ std::string IncludePath(std::string_view includingFile, std::string_view name) {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorrals {
+
 // Nesting depth, the shader file itself counting as level 1: far more than any real shader needs,
 // few enough that a file that includes itself fails at once.
 inline constexpr int kMaxIncludeDepth = 32;
@@ -20,3 +22,5 @@ bool IncludeAllowed(int depth, int filesOpened);
 // that includes them, absolute ones (drive letter or leading slash) as they are; slashes become
 // backslashes.
 std::string IncludePath(std::string_view includingFile, std::string_view name);
+
+}  // namespace quorrals

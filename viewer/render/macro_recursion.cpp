@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+namespace quorrals {
+
 namespace {
 
 bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -182,3 +184,5 @@ std::string RecursiveMacroMessage(std::string_view file, const RecursiveMacro& m
     return std::string(file) + "(" + std::to_string(macro.line) + "): the macro " + macro.name +
            " expands into itself without end";
 }
+
+}  // namespace quorrals

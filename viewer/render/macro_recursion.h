@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorrals {
+
 struct RecursiveMacro {
     std::string name;  // the macro as it is used
     int line;          // 1-based line of that use
@@ -20,3 +22,5 @@ std::optional<RecursiveMacro> FindRecursiveMacro(std::string_view text);
 
 // "FILE(LINE): ..." in the manner of the assembler's own messages.
 std::string RecursiveMacroMessage(std::string_view file, const RecursiveMacro& macro);
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 #include "picture/bitmap_header.h"
 #include "engine/palette.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::uint32_t kPaletteWidth = 12;
@@ -29,3 +31,5 @@ std::vector<std::uint8_t> MakePaletteBitmap() {
     }
     return bytes;
 }
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "viewer/render/palette_bitmap.h"
 #include "viewer/render/setup_steps.h"
 
+namespace quorrals {
+
 namespace {
 
 bool BindPalette(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
@@ -32,3 +34,5 @@ const char* CreatePaletteTexture(IDirect3DDevice9* device) {
     texture->Release();
     return bound ? nullptr : FailureText(ViewerFailure::Palette);
 }
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "viewer/render/setup_steps.h"
 #include "viewer/render/shader_include.h"
 
+namespace quorrals {
+
 namespace {
 
 void Release(ID3DXBuffer* buffer) {
@@ -69,3 +71,5 @@ const char* AssemblePixelShader(IDirect3DDevice9* device) {
     if (FAILED(result)) return FailureText(ViewerFailure::ShaderCreate);
     return nullptr;
 }
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 
 #include "engine/escape.h"
 
+namespace quorrals {
+
 namespace {
 
 // One palette pass of twelve texels spans 240 escape iterations, 20 per texel.
@@ -36,3 +38,5 @@ ShaderConstants MakeShaderConstants(const ViewBounds& bounds, std::int32_t itera
     constants.i0 = LoopConstant(iterations);
     return constants;
 }
+
+}  // namespace quorrals

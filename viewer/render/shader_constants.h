@@ -7,6 +7,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 using FloatRegister = std::array<float, 4>;
 using IntRegister = std::array<std::int32_t, 4>;
 
@@ -27,3 +29,5 @@ FloatRegister IterationConstant(std::int32_t iterations);
 IntRegister LoopConstant(std::int32_t iterations);
 
 ShaderConstants MakeShaderConstants(const ViewBounds& bounds, std::int32_t iterations);
+
+}  // namespace quorrals

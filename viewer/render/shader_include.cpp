@@ -5,6 +5,8 @@
 #include "viewer/render/include_rules.h"
 #include "viewer/render/macro_recursion.h"
 
+namespace quorrals {
+
 bool ReadWholeFile(const std::string& path, std::string& text) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,3 +59,5 @@ HRESULT ShaderIncludeHandler::Close(const void* data) {
                 open_.end());
     return S_OK;
 }
+
+}  // namespace quorrals

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 // Reads a whole file; false when it cannot be opened or read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& text);
 
@@ -35,3 +37,5 @@ private:
     int filesOpened_ = 0;
     std::string refusal_;
 };
+
+}  // namespace quorrals

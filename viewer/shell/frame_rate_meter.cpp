@@ -4,6 +4,8 @@
 
 #include "engine/saturate.h"
 
+namespace quorrals {
+
 namespace {
 constexpr std::uint32_t kWindowSpanMs = 2000;
 }
@@ -34,3 +36,5 @@ const char* FrameRateMeter::Text() {
     textBuffer = std::to_string(SaturateToInt32(Rate())) + " fps";
     return textBuffer.c_str();
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace quorrals {
+
 class FrameRateMeter {
 public:
     using Clock = std::function<std::uint32_t()>;
@@ -36,3 +38,5 @@ private:
     // Reported again when no clock step has passed since the window start.
     double lastRate = 0.0;
 };
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 #include "viewer/shell/viewer_navigation.h"
 #include "viewer/shell/viewer_window.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
@@ -99,3 +101,5 @@ const char* RunViewer(HINSTANCE instance) {
     StopDirect3D(window);
     return nullptr;
 }
+
+}  // namespace quorrals

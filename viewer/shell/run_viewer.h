@@ -5,6 +5,8 @@
 
 #include "viewer/shell/frame_rate_meter.h"
 
+namespace quorrals {
+
 // Everything from registering the window class to the end of the main loop; null when the
 // viewer ran, else the text of the start-up failure.
 const char* RunViewer(HINSTANCE instance);
@@ -19,3 +21,5 @@ void ForgetEarlierButtonPresses();
 // One pass of the main loop: at most one message, then one zoom step while a button is held over
 // the client area. False once the quit message arrived.
 bool ViewerLoopPass(HWND window, FrameRateMeter& meter);
+
+}  // namespace quorrals

@@ -5,7 +5,9 @@
 #include "viewer/render/failure_texts.h"
 #include "viewer/shell/run_viewer.h"
 
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    using namespace quorrals;
     if (const char* failure = RunViewer(instance)) {
         MessageBoxA(nullptr, failure, kStartupErrorCaption, MB_OK);
         return 1;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace quorrals {
+
 std::optional<double> ZoomFactorFor(bool leftHeld, bool rightHeld) {
     if (leftHeld) return kZoomInFactor;
     if (rightHeld) return kZoomOutFactor;
@@ -64,3 +66,5 @@ KeyEffect ApplyViewerKey(ViewerState& state, char key) {
         default: return KeyEffect::None;
     }
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include "engine/settings.h"
 #include "viewer/shell/viewer_state.h"
 
+namespace quorrals {
+
 inline constexpr double kZoomInFactor = 1.0 / 1.03;
 inline constexpr double kZoomOutFactor = 1.03;
 
@@ -38,3 +40,5 @@ enum class KeyEffect { None, View, Iterations };
 // Applies the key typed into the viewer ("w", "a", "s", "d", "=", "-") and tells which constants
 // it changed.
 KeyEffect ApplyViewerKey(ViewerState& state, char key);
+
+}  // namespace quorrals

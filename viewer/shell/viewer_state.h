@@ -5,6 +5,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 inline constexpr std::int32_t kDefaultIterations = 200;
 inline constexpr std::uint32_t kDefaultClientWidth = 600;
 inline constexpr std::uint32_t kDefaultClientHeight = 400;
@@ -17,3 +19,5 @@ struct ViewerState {
     std::uint32_t width = kDefaultClientWidth;
     std::uint32_t height = kDefaultClientHeight;
 };
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 #include "viewer/render/direct3d_renderer.h"
 #include "viewer/shell/viewer_navigation.h"
 
+namespace quorrals {
+
 ViewerState viewerState;
 
 namespace {
@@ -72,3 +74,5 @@ LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 
 #include "viewer/shell/viewer_state.h"
 
+namespace quorrals {
+
 extern ViewerState viewerState;
 
 LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -17,3 +19,5 @@ void StopDirect3D(HWND window);
 // Releases the set and builds it again for the current client size; a 0 by 0 (minimised) client
 // area gets no set until a later resize.
 void RecreateDirect3D(HWND window);
+
+}  // namespace quorrals

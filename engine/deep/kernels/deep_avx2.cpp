@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kVectors = 3;
@@ -222,3 +224,5 @@ void DeepRowAvx2(const DeepPlan& plan, const DeepLaneOrbits& lanes, std::uint32_
                  std::uint32_t count, EscapeResult* out, DeepPixelCounts& counts) {
     PixelWalksInLanes(plan, lanes, j, first, count, out, counts).Run();
 }
+
+}  // namespace quorrals

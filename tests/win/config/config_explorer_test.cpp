@@ -18,6 +18,8 @@
 #include "tests/win/config/dialog_actions.h"
 #include "tests/win/explorer/explorer_driver.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr char kComputingTitle[] = "Quorral [Computing Level]";
@@ -379,3 +381,5 @@ TEST_F(ConfigExplorerTest, InfiniteBoundsGiveADefinedPictureAndReadOuts) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -9,6 +9,8 @@
 
 #include "resources/resource_ids.h"
 
+namespace quorrals {
+
 namespace {
 
 // Reads the little-endian words of a template in order, as the dialog manager does.
@@ -181,3 +183,5 @@ TEST(ConfigTemplate, HoldsTheControlsInTabOrder) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -19,6 +19,8 @@
 #include "resources/resource_ids.h"
 #include "tests/win/config/dialog_driver.h"
 
+namespace quorrals {
+
 ExplorerSettings explorerSettings;
 ExplorerRuntime explorerRuntime;
 
@@ -561,3 +563,5 @@ TEST_F(ConfigWindowTest, SwitchingTheEngineReplacesTheTargetUnderEachEngine) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

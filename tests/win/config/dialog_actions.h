@@ -8,6 +8,8 @@
 
 #include "explorer/runtime_state.h"
 
+namespace quorrals {
+
 // A push button clicked: its command reaches the dialog procedure at once.
 inline void Press(HWND dialog, int button) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
@@ -28,3 +30,5 @@ inline void ExpectResizedInPlace(HWND owner, const RECT& before, int width, int 
     EXPECT_EQ(explorerSettings.width, width);
     EXPECT_EQ(explorerSettings.height, height);
 }
+
+}  // namespace quorrals

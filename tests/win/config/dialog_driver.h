@@ -7,6 +7,8 @@
 #include "tests/win/config/dialog_actions.h"
 #include "tests/win/support/explorer_messages.h"
 
+namespace quorrals {
+
 // A key pressed in the control that has the focus, through the dialog's keyboard handling.
 inline void PressKey(HWND dialog, WPARAM key) {
     HWND focus = GetFocus();
@@ -14,3 +16,5 @@ inline void PressKey(HWND dialog, WPARAM key) {
     PostMessageA(focus != nullptr ? focus : dialog, WM_KEYUP, key, 0xC0000001);
     PumpExplorerMessages();
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quorrals {
+
 namespace {
 
 // Message boxes are dialogs of the standard class; their text is the static control 0xFFFF.
@@ -41,7 +43,10 @@ HWND FindShownBox(const char* caption) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     if (argc < 2) {
         std::fprintf(stderr, "usage: screen_text CAPTION [SECONDS]\n");
         return 2;

@@ -20,6 +20,8 @@
 #include "viewer/shell/viewer_navigation.h"
 #include "viewer/shell/viewer_state.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr std::uint32_t kWidth = kDefaultClientWidth;
@@ -121,7 +123,10 @@ int CheckZoom(const Frame& shot, std::int32_t px, std::int32_t py, int maxSteps)
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool first = mode == "first" && argc == 3;
     const bool zoom = mode == "zoom" && argc == 6;

@@ -11,6 +11,8 @@
 #include "explorer/runtime_state.h"
 #include "present/swap_observer.h"
 
+namespace quorrals {
+
 namespace {
 
 FrameRecorder* activeRecorder = nullptr;
@@ -175,3 +177,5 @@ void ResetExplorerState() {
     explorerRuntime.glContext = context;
     explorerRuntime.glContextExists = contextExists;
 }
+
+}  // namespace quorrals

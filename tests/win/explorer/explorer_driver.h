@@ -13,6 +13,8 @@
 #include "engine/settings.h"
 #include "tests/win/support/explorer_messages.h"
 
+namespace quorrals {
+
 // One picture as words 0x00RRGGBB, bottom row first like the explorer's image buffers.
 struct Picture {
     std::uint32_t width = 0;
@@ -83,3 +85,5 @@ SIZE OuterSize(int width, int height);
 // The explorer's process-wide records back at their start-up values, keeping only the OpenGL
 // context, which the next set-up replaces.
 void ResetExplorerState();
+
+}  // namespace quorrals

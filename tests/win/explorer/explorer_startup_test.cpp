@@ -10,6 +10,8 @@
 #include "present/render_target.h"
 #include "tests/win/explorer/explorer_driver.h"
 
+namespace quorrals {
+
 namespace {
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
@@ -135,3 +137,5 @@ TEST_F(ExplorerStartupTest, AWindowThatCannotBeCreatedEndsTheRunAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

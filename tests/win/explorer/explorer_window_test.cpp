@@ -32,6 +32,8 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return ::operator new(size, tag);
 }
 
+namespace quorrals {
+
 namespace {
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
@@ -529,3 +531,5 @@ TEST_F(ExplorerWindowTest, TheGdiEngineShowsTheSameMovesAndFreesTheOldPicture) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

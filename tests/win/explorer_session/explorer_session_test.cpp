@@ -35,6 +35,8 @@
 #include "tests/win/session_support/session_random.h"
 #include "tests/win/session_support/session_watchdog.h"
 
+namespace quorrals {
+
 namespace {
 
 // Bounds that keep every picture cheap: a few hundred thousand pixels at up to 1024 steps.
@@ -381,7 +383,7 @@ protected:
             model_.restoredWidth = width;
             model_.restoredHeight = height;
         }
-        ::Press(Dialog(), button);
+        quorrals::Press(Dialog(), button);
     }
 
     void CloseConfig(Closing closing) {
@@ -389,7 +391,7 @@ protected:
         HWND dialog = Dialog();
         switch (closing) {
             case Closing::CancelButton:
-                ::Press(dialog, IDCANCEL);
+                quorrals::Press(dialog, IDCANCEL);
                 break;
             case Closing::EscapeKey:
                 // Through the loop's dialog keyboard handling, as a key pressed in a field.
@@ -693,3 +695,5 @@ TEST_F(ExplorerSession, RandomStepsShowTheExpectedPictureAndLeaveNothingBehind) 
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -3,6 +3,8 @@
 #include "config/number_format.h"
 #include "config/readout_text.h"
 
+namespace quorrals {
+
 namespace {
 
 // An unsigned 32-bit number as the integer fields take it: decimal digits only, at least one.
@@ -104,3 +106,5 @@ ApplyOutcome ExpectApply(const SessionModel& model) {
     s.engine = f.openGl ? RenderEngine::OpenGL : RenderEngine::Gdi;
     return outcome;
 }
+
+}  // namespace quorrals

@@ -8,6 +8,8 @@
 
 #include "engine/settings.h"
 
+namespace quorrals {
+
 // The configuration window as the user sees it: every text field and every button state.
 struct DialogFields {
     std::string x1, x2, y1, y2, zoom;
@@ -47,3 +49,5 @@ std::string ExpectedFormula(const DialogFields& fields);
 // The checks of OK and Apply in the order the user meets their messages: bounds in order, the
 // three integer fields readable as unsigned 32-bit numbers, the client size within 100 to 2000.
 ApplyOutcome ExpectApply(const SessionModel& model);
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace quorrals {
+
 namespace {
 
 // One entry of the shared GDI handle table; the same 24 bytes on 64-bit Windows and Wine.
@@ -112,3 +114,5 @@ int CountLiveTextures(unsigned highestName) {
     for (unsigned name = 1; name <= highestName; ++name) live += glIsTexture(name) == GL_TRUE;
     return live;
 }
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 // Live GDI objects of this process by their type byte in the handle table the system shares
 // with the process (reached through its PEB); empty when there is no such table.
 std::map<int, int> CountGdiObjects();
@@ -22,3 +24,5 @@ std::string GdiDifference(const std::map<int, int>& before, const std::map<int, 
 // Texture objects alive in the current OpenGL context among the names 1 to highestName; -1 when
 // no context is current. Names a context hands out are small, so probing them all is cheap.
 int CountLiveTextures(unsigned highestName);
+
+}  // namespace quorrals

@@ -10,6 +10,8 @@
 #include "explorer/runtime_state.h"
 #include "present/gdi_target.h"
 
+namespace quorrals {
+
 // This test drives the back end alone, so it owns the records the explorer normally defines.
 ExplorerSettings explorerSettings;
 ExplorerRuntime explorerRuntime;
@@ -270,3 +272,5 @@ TEST_F(GdiTargetTest, RepeatedResizesAndTransitionsLeaveNoObjectBehind) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

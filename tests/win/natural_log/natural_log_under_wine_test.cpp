@@ -8,6 +8,8 @@
 #include "engine/natural_log.h"
 #include "tests/unit/natural_log_cases.h"
 
+namespace quorrals {
+
 TEST(NaturalLogUnderWine, MatchesTheMpfrTable) {
     for (const NaturalLogCase& c : kNaturalLogCases) {
         char argument[32];
@@ -16,3 +18,5 @@ TEST(NaturalLogUnderWine, MatchesTheMpfrTable) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(NaturalLogByExactPath(c.x)), c.expected) << "exact path: log " << argument;
     }
 }
+
+}  // namespace quorrals

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quorrals {
+
 namespace {
 
 constexpr DWORD kPollMilliseconds = 100;
@@ -137,7 +139,10 @@ int WaitForExit(const char* program, DWORD seconds) {
 
 }  // namespace
 
+}  // namespace quorrals
+
 int main(int argc, char** argv) {
+    using namespace quorrals;
   int result = kUsage;
   if (argc == 3 && std::strcmp(argv[1], "shortcut") == 0) {
     result = PrintShortcut(argv[2]);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace quorrals {
+
 std::size_t CommittedMemory() {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
@@ -57,3 +59,5 @@ void* BookkeepingAllocate(std::size_t bytes) {
 void BookkeepingFree(void* block) {
     if (block != nullptr) HeapFree(BookkeepingHeap(), 0, block);
 }
+
+}  // namespace quorrals

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <new>
 
+namespace quorrals {
+
 // The commit charge of the process: Wine reports it as the page-file usage only, and leaves
 // PROCESS_MEMORY_COUNTERS_EX::PrivateUsage at 0.
 std::size_t CommittedMemory();
@@ -35,3 +37,5 @@ struct BookkeepingAllocator {
         return true;
     }
 };
+
+}  // namespace quorrals

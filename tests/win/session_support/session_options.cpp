@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kDefaultSteps = 60;
@@ -37,3 +39,5 @@ SessionOptions ReadSessionOptions() {
     options.stepTimeout = std::chrono::seconds(seconds > 0 ? seconds : kDefaultStepTimeout);
     return options;
 }
+
+}  // namespace quorrals

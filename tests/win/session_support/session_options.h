@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace quorrals {
+
 struct SessionOptions {
     std::uint64_t seed = 0;
     int steps = 0;
@@ -18,3 +20,5 @@ struct SessionOptions {
 };
 
 SessionOptions ReadSessionOptions();
+
+}  // namespace quorrals

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorrals {
+
 class SessionRandom {
 public:
     explicit SessionRandom(std::uint64_t seed) : state(seed) {}
@@ -28,3 +30,5 @@ public:
 private:
     std::uint64_t state;
 };
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace quorrals {
+
 SessionWatchdog::SessionWatchdog(const char* program, std::chrono::seconds limit)
     : program(program), limit(limit), since(std::chrono::steady_clock::now()), watcher([this] { Watch(); }) {}
 
@@ -35,3 +37,5 @@ void SessionWatchdog::Watch() {
         TerminateProcess(GetCurrentProcess(), 3);
     }
 }
+
+}  // namespace quorrals

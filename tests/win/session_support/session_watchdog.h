@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace quorrals {
+
 class SessionWatchdog {
 public:
     // program: the name the report starts with, e.g. "explorer".
@@ -32,3 +34,5 @@ private:
     bool finished = false;
     std::thread watcher;  // last: starts once everything it reads exists
 };
+
+}  // namespace quorrals

@@ -5,6 +5,8 @@
 #include "explorer/runtime_state.h"
 #include "tests/win/support/win32_driver.h"
 
+namespace quorrals {
+
 // Handles what is queued as the explorer's loop does: the configuration window first.
 inline void PumpExplorerMessages() { PumpMessages(explorerRuntime.dialogForMessages); }
 
@@ -13,3 +15,5 @@ class ExplorerBoxCatcher : public MessageBoxCatcher {
 public:
     ExplorerBoxCatcher() : MessageBoxCatcher(&explorerRuntime.configWindow) {}
 };
+
+}  // namespace quorrals

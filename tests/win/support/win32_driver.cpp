@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorrals {
+
 namespace {
 
 MessageBoxCatcher* activeCatcher = nullptr;
@@ -68,3 +70,5 @@ void SendButtons(DWORD flags) {
     input.mi.dwFlags = flags;
     ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
 }
+
+}  // namespace quorrals

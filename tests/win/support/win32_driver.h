@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 // Handles what is queued until nothing is left, as a program's loop does: every message is first
 // offered to the modeless dialog dialogForMessages for its keyboard navigation (none when null).
 void PumpMessages(HWND dialogForMessages = nullptr);
@@ -43,3 +45,5 @@ private:
 
 // Mouse buttons pressed or released (MOUSEEVENTF_* flags) where the cursor is, through SendInput.
 void SendButtons(DWORD flags);
+
+}  // namespace quorrals

@@ -13,6 +13,8 @@
 #include "viewer/shell/viewer_window.h"
 #include "viewer_test_support.h"
 
+namespace quorrals {
+
 namespace {
 
 using ViewerRender = ViewerWindowTest;
@@ -248,3 +250,5 @@ TEST_F(ViewerRender, LostDeviceIsMadeAnewByTheLoop) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

@@ -12,6 +12,8 @@
 #include "viewer/render/failure_texts.h"
 #include "viewer_test_support.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
@@ -261,3 +263,5 @@ TEST(ViewerStartup, VersionAndIconResources) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

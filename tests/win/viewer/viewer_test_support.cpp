@@ -11,6 +11,8 @@
 #include "viewer/shell/run_viewer.h"
 #include "viewer/shell/viewer_window.h"
 
+namespace quorrals {
+
 std::string ProgramDirectory() {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -193,3 +195,5 @@ Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::
     }
     return result;
 }
+
+}  // namespace quorrals

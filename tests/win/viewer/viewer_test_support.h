@@ -13,6 +13,8 @@
 #include "engine/settings.h"
 #include "tests/win/support/win32_driver.h"
 
+namespace quorrals {
+
 // The folder of the test program, where the build puts the viewer and its shader.
 std::string ProgramDirectory();
 
@@ -67,3 +69,5 @@ struct Comparison {
 // precision escape just before it.
 Comparison CompareWithEngine(const Frame& frame, const ViewBounds& bounds, std::uint32_t detail,
                              std::uint32_t steadyCounts = 0);
+
+}  // namespace quorrals

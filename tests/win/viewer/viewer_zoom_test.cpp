@@ -12,6 +12,8 @@
 #include "viewer/shell/viewer_window.h"
 #include "viewer_test_support.h"
 
+namespace quorrals {
+
 namespace {
 
 class ViewerZoom : public ViewerWindowTest {
@@ -143,3 +145,5 @@ TEST_F(ViewerZoom, LoopEndsOnTheQuitMessage) {
 }
 
 }  // namespace
+
+}  // namespace quorrals

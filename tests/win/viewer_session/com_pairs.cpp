@@ -15,6 +15,8 @@
 
 #include "tests/win/session_support/process_memory.h"
 
+namespace quorrals {
+
 namespace {
 
 // Positions in the method tables, in the order the interfaces declare their methods.
@@ -449,3 +451,5 @@ std::vector<std::string> Survivors() {
     std::lock_guard<std::mutex> lock(ledger.mutex);
     return SurvivorsLocked();
 }
+
+}  // namespace quorrals

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 enum class ComKind {
     Interface,
     Device,
@@ -49,3 +51,5 @@ ComTally TallyAll(ComKind kind);
 std::vector<std::string> PairFaults();
 // The objects of sets before the current one that still hold references.
 std::vector<std::string> Survivors();
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include "viewer/shell/viewer_navigation.h"
 #include "viewer/shell/viewer_state.h"
 
+namespace quorrals {
+
 namespace {
 
 // Client sizes the window keeps: above the frame's least width, small enough that every frame
@@ -191,3 +193,5 @@ std::string Describe(const SessionAction& action) {
     if (action.readBack) described += ", then read the frame back";
     return described;
 }
+
+}  // namespace quorrals

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorrals {
+
 enum class ActionKind { Resize, Minimise, Restore, Key, Hold, Paint };
 
 // Typed: a key down and up posted to the window, turned into a character by the main loop's
@@ -34,3 +36,5 @@ struct SessionAction {
 std::vector<SessionAction> PlanSession(std::uint64_t seed, int steps);
 
 std::string Describe(const SessionAction& action);
+
+}  // namespace quorrals

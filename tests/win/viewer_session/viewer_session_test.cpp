@@ -30,6 +30,8 @@
 #include "viewer/shell/viewer_window.h"
 #include "viewer_test_support.h"
 
+namespace quorrals {
+
 namespace {
 
 constexpr int kWarmUpSteps = 10;
@@ -424,3 +426,5 @@ TEST_F(ViewerSession, RandomSession) {
 }
 
 }  // namespace
+
+}  // namespace quorrals
