@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/escape.h"
-#include "engine/picture_spec.h"
+#include "engine/picture_description.h"
 #include "engine/settings.h"
 
 namespace quorrals {
@@ -15,12 +15,12 @@ inline WordOrder WordOrderOf(RenderEngine engine) {
 }
 
 // The picture of the record's view and escape parameters at this size.
-inline PictureSpec PictureOfSettings(const ExplorerSettings& settings, std::uint32_t width, std::uint32_t height) {
+inline PictureDescription PictureOfSettings(const ExplorerSettings& settings, std::uint32_t width, std::uint32_t height) {
     return {settings.bounds, width, height, EscapeParamsOf(settings), WordOrderOf(settings.engine)};
 }
 
 // The same at the size of the record's window.
-inline PictureSpec PictureOfSettings(const ExplorerSettings& settings) {
+inline PictureDescription PictureOfSettings(const ExplorerSettings& settings) {
     return PictureOfSettings(settings, settings.width, settings.height);
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t kSubPixelsPerPass = 1024;
 
 // The picture of the samples: samples times as wide and as high.
-PictureSpec PictureOfSamples(PictureSpec picture, std::uint32_t samples) {
+PictureDescription PictureOfSamples(PictureDescription picture, std::uint32_t samples) {
     picture.width *= samples;
     picture.height *= samples;
     return picture;
@@ -22,7 +22,7 @@ PictureSpec PictureOfSamples(PictureSpec picture, std::uint32_t samples) {
 
 }  // namespace
 
-PictureRows::PictureRows(const PictureSpec& picture, std::uint32_t sampleCount, const DeepPlan* deepPlan)
+PictureRows::PictureRows(const PictureDescription& picture, std::uint32_t sampleCount, const DeepPlan* deepPlan)
     : width(picture.width), samples(sampleCount), deep(deepPlan), job(PictureOfSamples(picture, sampleCount)) {}
 
 void PictureRows::ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count,

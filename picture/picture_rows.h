@@ -6,7 +6,7 @@
 
 #include "engine/deep/deep_plan.h"
 #include "engine/image/image.h"
-#include "engine/picture_spec.h"
+#include "engine/picture_description.h"
 
 namespace quorrals {
 
@@ -14,7 +14,7 @@ class PictureRows {
 public:
     // The picture at its own size; deep: the plan of a view beyond double precision (made for the
     // picture of the samples), or nullptr for the double engine.
-    PictureRows(const PictureSpec& picture, std::uint32_t samples, const DeepPlan* deep);
+    PictureRows(const PictureDescription& picture, std::uint32_t samples, const DeepPlan* deep);
 
     // The words of pixels first .. first + count - 1 of row `row` (row 0 the bottom). With one
     // sample they are exactly what ComputeImage puts in a whole picture. Allocates nothing; safe

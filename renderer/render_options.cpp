@@ -143,7 +143,7 @@ std::string RunnableKernelNames() {
 
 // Reads every given option into the request; returns the first problem.
 std::string ReadOptions(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
-    PictureSpec& picture = request.picture;
+    PictureDescription& picture = request.picture;
     if (given.view->count() > 0) {
         double v[4];
         if (!ReadReals(texts.view, 4, v)) {
@@ -459,7 +459,7 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
 
 // Checks that need the size and the action together.
 std::string CheckCombination(const RenderRequest& request) {
-    const PictureSpec& picture = request.picture;
+    const PictureDescription& picture = request.picture;
     if (request.action == RenderAction::Probe &&
         (request.picture.width > kMaxWindowSide || request.picture.height > kMaxWindowSide)) {
         return "--probe: the window is at most 65535x65535, got --size " + std::to_string(request.picture.width) + "x" +

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/deep/deep_view.h"
-#include "engine/picture_spec.h"
+#include "engine/picture_description.h"
 #include "engine/settings.h"
 #include "picture/picture_file.h"
 #include "renderer/movie/deep_zoom_frames.h"
@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kMaxPictureSide = 2147483647;
 struct RenderRequest {
     RenderAction action = RenderAction::Render;
     // The picture: its view, size and escape parameters, in display-order words 0x00RRGGBB.
-    PictureSpec picture{ViewBounds{}, 600, 400};
+    PictureDescription picture{ViewBounds{}, 600, 400};
     // Each pixel the average of samples x samples sub-pixels; 1 is the plain picture.
     std::uint32_t samples = 1;
     std::string outputPath;

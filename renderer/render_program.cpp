@@ -114,7 +114,7 @@ int Render(const RenderRequest& request, const RenderDistribution& distribution)
 }
 
 MovieRecord MovieRecordOf(const RenderRequest& request) {
-    const PictureSpec& p = request.picture;
+    const PictureDescription& p = request.picture;
     MovieRecord record{p.bounds,        request.movieEnd, request.frames,  p.width,  p.height,
                        request.samples, p.escape.detail,  p.escape.constantReal, p.escape.constantImag,
                        !p.escape.usePoint, request.ease,  "",               ""};
@@ -210,7 +210,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             if (request.deepMovie) {
                 problem = RenderDeepMovieFrame(request, n, path, distribution, pool);
             } else {
-                PictureSpec picture = request.picture;
+                PictureDescription picture = request.picture;
                 picture.bounds = ZoomMovieFrame(zoom, n);
                 const PictureRows rows(picture, request.samples, nullptr);
                 problem = distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});

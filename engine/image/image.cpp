@@ -36,7 +36,7 @@ void ComputeImageRows(const ImageJob& job, std::uint32_t* words, std::uint32_t r
     }
 }
 
-void ComputeImage(const PictureSpec& picture, std::uint32_t* words) {
+void ComputeImage(const PictureDescription& picture, std::uint32_t* words) {
     ComputeImageRows(ImageJob(picture), words, 0, picture.height);
 }
 

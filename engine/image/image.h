@@ -5,7 +5,7 @@
 
 #include "engine/escape.h"
 #include "engine/mapping.h"
-#include "engine/picture_spec.h"
+#include "engine/picture_description.h"
 
 namespace quorrals {
 
@@ -25,7 +25,7 @@ struct ImageJob {
     std::uint32_t width;
     std::uint32_t height;
 
-    explicit ImageJob(const PictureSpec& picture)
+    explicit ImageJob(const PictureDescription& picture)
         : mapping(picture.bounds, picture.width, picture.height),
           params(PictureEscapeParams(picture.escape)),
           order(picture.order),
@@ -34,7 +34,7 @@ struct ImageJob {
 };
 
 // Every pixel of the picture, width x height words in its byte order; inside points are 0.
-void ComputeImage(const PictureSpec& picture, std::uint32_t* words);
+void ComputeImage(const PictureDescription& picture, std::uint32_t* words);
 
 // Pixels first .. first + count - 1 of row `row` of the job's picture, into words: what
 // ComputeImage stores there. Allocates nothing.

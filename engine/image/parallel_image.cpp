@@ -46,12 +46,12 @@ unsigned PictureThreadsForSetting(const char* value, unsigned processors) {
 
 unsigned PictureThreadCount() { return PicturePool().ThreadCount() + 1; }
 
-void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words) {
+void ComputeImageInParallel(const PictureDescription& picture, std::uint32_t* words) {
     const ImageJob job(picture);
     PicturePool().Run(picture.height, [&](std::uint32_t row) { ComputeImageRows(job, words, row, row + 1); });
 }
 
-void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words, std::uint32_t minimumRows,
+void ComputeImageInParallel(const PictureDescription& picture, std::uint32_t* words, std::uint32_t minimumRows,
                             const std::function<void()>& started,
                             const std::function<void(std::uint32_t, std::uint32_t)>& rowsReady) {
     const ImageJob job(picture);

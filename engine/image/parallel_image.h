@@ -10,12 +10,12 @@
 namespace quorrals {
 
 // Returns when every row is done; rows are taken by the calling thread as well.
-void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words);
+void ComputeImageInParallel(const PictureDescription& picture, std::uint32_t* words);
 
 // The same, and the calling thread does its own work beside its rows: started() while the workers
 // begin, then rowsReady(first, count) for rows [first, first + count) once they and all rows below
 // them are done, at least minimumRows of them, and at the end for the rest (RowPool::RunInOrder).
-void ComputeImageInParallel(const PictureSpec& picture, std::uint32_t* words, std::uint32_t minimumRows, const std::function<void()>& started,
+void ComputeImageInParallel(const PictureDescription& picture, std::uint32_t* words, std::uint32_t minimumRows, const std::function<void()>& started,
                             const std::function<void(std::uint32_t, std::uint32_t)>& rowsReady);
 
 // How many threads compute a picture, the caller's included, for the text of QUORRALS_THREADS:

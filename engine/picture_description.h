@@ -10,7 +10,7 @@
 
 namespace quorrals {
 
-struct PictureSpec {
+struct PictureDescription {
     ViewBounds bounds;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
