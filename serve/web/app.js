@@ -342,10 +342,12 @@ canvas.addEventListener('dblclick', (event) => {
   commit(P.zoomedAbout(view, width, height, p.x, p.y, event.shiftKey ? 2 : 0.5));
 });
 
-// The wheel zooms at once; the address follows (one history entry a turn of the wheel), the
-// picture once the wheel rests.
+// The wheel zooms at once: the old picture is drawn moved and scaled, and the new one is asked
+// for on the next frame, so that the steps of one frame make one request (a newer request stops
+// the work of the older ones). The address follows, one history entry a turn of the wheel.
 let wheelTimer = 0;
 let wheelTurning = false;
+let wheelFrame = 0;
 canvas.addEventListener('wheel', (event) => {
   event.preventDefault();
   const p = positionOf(event);
@@ -359,10 +361,13 @@ canvas.addEventListener('wheel', (event) => {
   setAddress(wheelTurning ? 'replace' : 'push');
   wheelTurning = true;
   clearTimeout(wheelTimer);
-  wheelTimer = setTimeout(() => {
-    wheelTurning = false;
-    render();
-  }, 200);
+  wheelTimer = setTimeout(() => { wheelTurning = false; }, 200);
+  if (!wheelFrame) {
+    wheelFrame = requestAnimationFrame(() => {
+      wheelFrame = 0;
+      render();
+    });
+  }
 }, { passive: false });
 
 window.addEventListener('keydown', (event) => {
