@@ -2,8 +2,8 @@
 # Every speed figure of the project in one run, side by side: the kernels against the scalar loop
 # and the comparison loop, the natural logarithm against the runtime's, the deep mode's loop,
 # skipping and reference orbit, one core end to end, the renderer writing PNG with one thread and
-# with all, posters, samples and MPI, movies beyond double precision, and the explorer under Wine
-# with one thread and with all.
+# with all, posters, samples and MPI, movies beyond double precision, the explorer in a browser,
+# and the explorer under Wine with one thread and with all.
 #   bench/speed.sh        (after ./test.sh, or the native and windows presets built)
 # Takes about four minutes; every part prints the machine's load or its conditions with it.
 # Besides printing them, it writes the parts' outputs to docs/benchmarks.md (BENCH_PAGE=FILE for
@@ -49,6 +49,7 @@ end_to_end() { "$here/bench/end_to_end_bench.sh" "$bin/quorrals-render" "${PLAIN
 pictures() { "$here/bench/render_png_bench.sh" "$bin/quorrals-render"; }
 posters() { "$here/bench/poster_bench.sh" "$bin"; }
 deep_movies() { "$here/bench/deep_movie_bench.sh" "$bin/quorrals-render"; }
+browser() { "$here/bench/serve_bench.sh" "$bin"; }
 explorer() { "$here/bench/explorer_threads.sh" "$here/build/windows" 3; }
 
 # The machine, from /proc: the processor's model, its processors and cores, and the memory.
@@ -106,6 +107,7 @@ part "one core end to end" end_to_end
 part "the renderer writing pictures" pictures
 part "posters, samples and MPI" posters
 part "zoom movies beyond double precision" deep_movies
+part "the explorer in a browser against the renderer" browser
 part "the explorer under Wine" explorer
 write_page
 echo

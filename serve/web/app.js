@@ -342,12 +342,14 @@ canvas.addEventListener('dblclick', (event) => {
   commit(P.zoomedAbout(view, width, height, p.x, p.y, event.shiftKey ? 2 : 0.5));
 });
 
-// The wheel zooms at once: the old picture is drawn moved and scaled, and the new one is asked
-// for on the next frame, so that the steps of one frame make one request (a newer request stops
-// the work of the older ones). The address follows, one history entry a turn of the wheel.
+// The wheel zooms at once: the old picture is drawn moved and scaled and the new one asked for;
+// further steps within the same frame wait for the next one, so that a frame makes one request at
+// most (a newer request stops the work of the older ones). The address follows, one history entry
+// a turn of the wheel.
 let wheelTimer = 0;
 let wheelTurning = false;
 let wheelFrame = 0;
+let wheelAgain = false;
 canvas.addEventListener('wheel', (event) => {
   event.preventDefault();
   const p = positionOf(event);
@@ -362,12 +364,20 @@ canvas.addEventListener('wheel', (event) => {
   wheelTurning = true;
   clearTimeout(wheelTimer);
   wheelTimer = setTimeout(() => { wheelTurning = false; }, 200);
-  if (!wheelFrame) {
-    wheelFrame = requestAnimationFrame(() => {
-      wheelFrame = 0;
-      render();
-    });
+  if (wheelFrame) {
+    wheelAgain = true;
+    return;
   }
+  render();
+  wheelFrame = requestAnimationFrame(function nextFrame() {
+    if (!wheelAgain) {
+      wheelFrame = 0;
+      return;
+    }
+    wheelAgain = false;
+    render();
+    wheelFrame = requestAnimationFrame(nextFrame);
+  });
 }, { passive: false });
 
 window.addEventListener('keydown', (event) => {
