@@ -104,5 +104,24 @@ for side in windows native; do
   fi
 done
 
+# A movie into a view beyond double precision: the same frames, and the same view named for each,
+# on both builds (the Windows build makes no video, so the closing lines differ).
+movie=(--movie film --view -1.7777777777777777,1.7777777777777777,0,2 --center 0,1 --radius 1e-60 --frames 6
+  --size 40x24 --detail 1500 --verbose)
+run windows "${movie[@]}"
+run native "${movie[@]}"
+if [ "$(cat "$scratch/windows/rc.txt")" != 0 ] || [ "$(cat "$scratch/native/rc.txt")" != 0 ]; then
+  fail "deep movie: exit codes $(cat "$scratch/windows/rc.txt") and $(cat "$scratch/native/rc.txt")"
+elif ! cmp -s <(grep -- '--center' "$scratch/windows/err.txt") <(grep -- '--center' "$scratch/native/err.txt"); then
+  fail "deep movie: the frames' views differ"
+else
+  frames_differ=""
+  for n in 1 2 3 4 5 6; do
+    frame=film/frame-00000$n.png
+    cmp -s "$scratch/windows/$frame" "$scratch/native/$frame" || frames_differ="$frames_differ $frame"
+  done
+  if [ -n "$frames_differ" ]; then fail "deep movie:$frames_differ differ"; else passed=$((passed + 1)); fi
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
