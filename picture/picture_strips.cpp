@@ -171,7 +171,11 @@ StripFileWriter::StripFileWriter(const PictureShape& pictureShape, ByteSink& fil
 
 bool StripFileWriter::Begin() {
     if (shape.format == PictureFormat::Bmp) return sink.Write(BitmapHeader(shape.width, shape.height));
-    return sink.Write(PngHead(shape.width, shape.height));
+    if (!sink.Write(PngHead(shape.width, shape.height))) return false;
+    for (const PngText& text : shape.texts) {
+        if (!sink.Write(PngTextChunk(text))) return false;
+    }
+    return true;
 }
 
 bool StripFileWriter::Add(const StripData& strip) {

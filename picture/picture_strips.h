@@ -8,10 +8,13 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "picture/byte_sink.h"
 #include "picture/picture_file.h"
 #include "picture/png_strip_encoder.h"
+#include "picture/png_text.h"
 
 namespace quorrals {
 
@@ -20,9 +23,15 @@ namespace quorrals {
 using RowProducer = std::function<void(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words)>;
 
 struct PictureShape {
+    PictureShape() = default;
+    PictureShape(PictureFormat format, std::uint32_t width, std::uint32_t height, std::vector<PngText> texts = {})
+        : format(format), width(width), height(height), texts(std::move(texts)) {}
+
     PictureFormat format = PictureFormat::Bmp;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The text chunks of a PNG, written after its header; a BMP has none.
+    std::vector<PngText> texts;
 };
 
 // How a picture is cut into strips of about 256 KiB of file data: bands of whole rows (at most a
@@ -105,7 +114,8 @@ private:
 // The most data a PNG chunk may hold.
 inline constexpr std::size_t kMaxPngChunk = 0x7FFFFFFF;
 
-// The file around the strips: the BMP header, or the PNG signature, header, IDAT chunks for each
+// The file around the strips: the BMP header, or the PNG signature, header, the shape's text
+// chunks, IDAT chunks for each
 // strip (one, or as many of at most largestChunk bytes as its data needs; the first opening the
 // zlib stream, the last closing it with the checksum) and the end chunk.
 class StripFileWriter {

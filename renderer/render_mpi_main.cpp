@@ -23,6 +23,7 @@
 #include "picture/picture_stream.h"
 #include "renderer/render_options.h"
 #include "renderer/render_program.h"
+#include "renderer/stored_options.h"
 #include "platform/replacing_file.h"
 
 namespace quorrals {
@@ -173,10 +174,12 @@ class MpiDistribution : public RenderDistribution {
 public:
     MpiDistribution(int rank, int size) : rank(rank), size(size) {}
 
+    const char* ProgramName() const override { return "quorrals-render-mpi"; }
+
     std::string WritePicture(const RenderRequest& request, const PictureRows& rows, const std::string& path,
                              RowPool& pool, const std::function<void(std::uint32_t)>& progress) const override {
         if (size == 1) return WriteOwnPicture(request, rows, path, pool, progress);
-        const PictureShape shape{request.format, request.picture.width, request.picture.height};
+        const PictureShape shape = PictureShapeOf(request);
         const RowProducer producer = [&](std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) {
             rows.Compute(row, first, count, words);
         };

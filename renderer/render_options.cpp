@@ -17,6 +17,8 @@
 #include "engine/kernels/kernel_dispatch.h"
 #include "picture/supersample.h"
 #include "renderer/movie/zoom_movie.h"
+#include "renderer/stored_options.h"
+#include "quorrals_version.h"
 
 namespace quorrals {
 
@@ -48,12 +50,14 @@ struct OptionTexts {
     std::string ease;
     std::string centre;
     std::string radius;
+    std::string from;
     bool julia = false;
     bool doubleEngine = false;
     bool startOver = false;
     bool dropFrames = false;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 };
 
 struct GivenOptions {
@@ -307,6 +311,7 @@ bool SquaresOffsets(const EscapeParams& escape) {
 // --center and --radius, or a --view too fine for doubles: the deep mode takes over where it may.
 std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     request.verbose = texts.verbose;
+    request.doubleEngine = texts.doubleEngine;
     const EscapeParams& escape = request.picture.escape;
     const bool centre = given.centre->count() > 0;
     const bool radius = given.radius->count() > 0;
@@ -336,6 +341,8 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
         std::string problem =
             ReadCentreAndRadius(texts.centre, texts.radius, deepRefusal, squaresOffsets, width, height, request);
         if (!problem.empty()) return problem;
+        request.centreText = texts.centre;
+        request.radiusText = texts.radius;
     }
     if (request.deep && given.constant->count() > 0) SetConstantOfDeepView(texts.constant, request.deepView);
     return "";
@@ -477,6 +484,36 @@ std::string CheckCombination(const RenderRequest& request) {
     return "";
 }
 
+// The command line with the options of the --from file that it does not give itself: a view given
+// on the command line, as --view or as --center and --radius, replaces the stored one. Each
+// option taken from the file is added as --NAME=VALUE, so that no value reads as an option.
+std::vector<std::string> WithStoredOptions(const CLI::App& app, int argc, const char* const* argv,
+                                           const std::vector<StoredOption>& stored, std::vector<StoredOption>& used) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
+    const bool viewGiven = given("--view");
+    const bool centreGiven = given("--center") || given("--radius");
+    for (const StoredOption& option : stored) {
+        if (given(option.name.c_str())) continue;
+        if (option.name == "--view" && centreGiven) continue;
+        if ((option.name == "--center" || option.name == "--radius") && viewGiven) continue;
+        arguments.push_back(option.flag ? option.name : option.name + "=" + option.value);
+        used.push_back(option);
+    }
+    return arguments;
+}
+
+// A problem with an option that came from the --from file names the file and the line.
+std::string PlacedProblem(const std::string& problem, const std::string& path, const std::vector<StoredOption>& used) {
+    for (const StoredOption& option : used) {
+        const std::size_t n = option.name.size();
+        if (problem.compare(0, n, option.name) == 0 && problem.size() > n && (problem[n] == ':' || problem[n] == ' ')) {
+            return "--from: '" + path + "' line " + std::to_string(option.line) + ": " + problem;
+        }
+    }
+    return problem;
+}
+
 // CLI11's messages, on one line.
 std::string OneLine(std::string text) {
     for (char& c : text) {
@@ -520,22 +557,37 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--drop-frames", texts.dropFrames);
     app.add_flag("--verbose", texts.verbose);
     app.add_flag("-h,--help", texts.help);
+    app.add_flag("--version", texts.version);
+    app.add_option("--from", texts.from)->type_name("FILE");
 
     // CLI11 reports a malformed command line only by throwing.
+    std::vector<StoredOption> used;
     try {
         app.parse(argc, argv);
+        if (!texts.help && !texts.version && app.get_option("--from")->count() > 0) {
+            std::vector<StoredOption> stored;
+            parsed.problem = ReadStoredOptions(texts.from, stored);
+            if (!parsed.problem.empty()) {
+                parsed.problem = OneLine("--from: " + parsed.problem);
+                return parsed;
+            }
+            std::vector<std::string> arguments = WithStoredOptions(app, argc, argv, stored, used);
+            std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);
+            app.parse(std::move(reversed));
+        }
     } catch (const CLI::ParseError& error) {
         parsed.problem = OneLine(error.what());
         return parsed;
     }
-    if (texts.help) {
-        parsed.request.action = RenderAction::Help;
+    if (texts.help || texts.version) {
+        parsed.request.action = texts.help ? RenderAction::Help : RenderAction::Version;
         return parsed;
     }
     parsed.problem = ReadOptions(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = ReadDeepView(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = ReadAction(texts, given, parsed.request);
     if (parsed.problem.empty()) parsed.problem = CheckCombination(parsed.request);
+    if (!parsed.problem.empty()) parsed.problem = PlacedProblem(parsed.problem, texts.from, used);
     // An argument quoted in the problem may hold line breaks of its own.
     parsed.problem = OneLine(parsed.problem);
     return parsed;
@@ -579,12 +631,32 @@ std::string DeepMovieFrameRequest(const RenderRequest& movie, std::uint32_t n, R
     if (problem.empty() && frame.deep && !movie.constantText.empty()) {
         SetConstantOfDeepView(movie.constantText, frame.deepView);
     }
+    frame.centreText = view.re + "," + view.im;
+    frame.radiusText = view.radius;
     return problem;
 }
 
+RenderRequest ZoomMovieFrameRequest(const RenderRequest& movie, std::uint32_t n) {
+    RenderRequest frame = movie;
+    frame.action = RenderAction::Render;
+    frame.deep = false;
+    frame.picture.bounds = ZoomMovieFrame({movie.picture.bounds, movie.movieEnd, movie.frames, movie.ease}, n);
+    frame.centreText.clear();
+    frame.radiusText.clear();
+    if (!DoubleResolves(frame.picture.bounds, movie.picture.width * movie.samples, movie.picture.height * movie.samples)) {
+        frame.doubleEngine = true;
+    }
+    return frame;
+}
+
+std::string VersionNumber() { return QUORRALS_VERSION_TEXT; }
+
+std::string VersionLine() { return "quorrals-render " + VersionNumber(); }
+
 std::string UsageText() {
     return "Usage:\n"
-           "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture\n"
+           "  quorrals-render [options] -o FILE.bmp|FILE.png   render the picture; a PNG file stores the options\n"
+           "                                                   that make it again (--from reads them back)\n"
            "  quorrals-render [options] --probe X,Y            print what the configuration window shows for the\n"
            "                                                   mouse at client pixel (X, Y) of a window of that size\n"
            "  quorrals-render [options] --movie FOLDER --to X1,X2,Y1,Y2 --frames N [--fps RATE] [--start-over]\n"
@@ -624,7 +696,11 @@ std::string UsageText() {
            "); the picture is the same for each\n"
            "  --double             compute in double precision whatever the view: bit for bit the explorer's\n"
            "                       picture, also where its pixels turn to blocks\n"
+           "  --from FILE          start from the options stored in a PNG picture of this program, or in a\n"
+           "                       location file of the same lines (--view ..., --size ..., one a line);\n"
+           "                       options on the command line replace the stored ones\n"
            "  --verbose            report the mode on stderr: double, or deep with its precision\n"
+           "  --version            print the version\n"
            "  -h, --help           usage\n"
            "Pictures of views too fine for double precision, where a pixel spans less than 2^-40 times the\n"
            "largest coordinate of the view (or less than 2^-39), are computed by perturbation of a reference\n"

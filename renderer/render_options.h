@@ -12,7 +12,7 @@
 
 namespace quorrals {
 
-enum class RenderAction { Render, Probe, Movie, Help };
+enum class RenderAction { Render, Probe, Movie, Help, Version };
 
 // The largest side of a picture: what a PNG can hold.
 inline constexpr std::uint32_t kMaxPictureSide = 2147483647;
@@ -53,6 +53,11 @@ struct RenderRequest {
     // does not take), or empty; and the constant as given, which deep frames read to their precision.
     std::string deepRefusal;
     std::string constantText;
+    // The view of a still (or of a deep movie's frame) as --center and --radius gave it; both empty
+    // where it is --view's bounds. With --double, the options stored in a picture (StoredOptionsText).
+    std::string centreText;
+    std::string radiusText;
+    bool doubleEngine = false;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of
     // deepView (the picture of the samples: samples times as wide and as high) is computed by
     // perturbation of a reference orbit instead of the double engine.
@@ -85,8 +90,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 // --center and --radius of that view would give it; the problem, or empty.
 std::string DeepMovieFrameRequest(const RenderRequest& movie, std::uint32_t n, RenderRequest& frame);
 
+// The request for frame n of a movie to --to: the movie's request with the frame's bounds, and
+// --double where a still of them would leave double precision, as the frames never do.
+RenderRequest ZoomMovieFrameRequest(const RenderRequest& movie, std::uint32_t n);
+
 // The frames of the request's deep movie.
 DeepZoomMovie DeepZoomMovieOf(const RenderRequest& request);
+
+// The project's version, "0.5.1"; and the picture files' Software text, "quorrals-render 0.5.1",
+// which is also what quorrals-render --version prints.
+std::string VersionNumber();
+std::string VersionLine();
 
 // The text that -h and --help print.
 std::string UsageText();

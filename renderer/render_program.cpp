@@ -29,6 +29,7 @@
 #include "renderer/probe_report.h"
 #include "renderer/progress_bar.h"
 #include "renderer/render_options.h"
+#include "renderer/stored_options.h"
 
 namespace quorrals {
 
@@ -194,7 +195,6 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     }
     const std::uint32_t strips = StripCount({request.format, request.picture.width, request.picture.height});
     RowPool& pool = PoolForTheRestOfTheRun(WorkersFor(request, strips));
-    const ZoomMovie zoom{request.picture.bounds, request.movieEnd, request.frames, request.ease};
     MovieRequest movie{request.frames, request.movieFolder, request.framesPerSecond, nullptr};
     movie.checkFrame = [&](const std::string& path) { return PngPictureProblem(path, request.picture.width, request.picture.height); };
     MovieOutcome outcome;
@@ -210,10 +210,9 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             if (request.deepMovie) {
                 problem = RenderDeepMovieFrame(request, n, path, distribution, pool);
             } else {
-                PictureDescription picture = request.picture;
-                picture.bounds = ZoomMovieFrame(zoom, n);
-                const PictureRows rows(picture, request.samples, nullptr);
-                problem = distribution.WriteOwnPicture(request, rows, path, pool, [](std::uint32_t) {});
+                const RenderRequest frame = ZoomMovieFrameRequest(request, n);
+                const PictureRows rows(frame.picture, frame.samples, nullptr);
+                problem = distribution.WriteOwnPicture(frame, rows, path, pool, [](std::uint32_t) {});
             }
             lastMade = n;
             lastSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -269,7 +268,7 @@ std::string PictureStreamProblem(StreamResult result, const std::string& sinkPro
 std::string RenderDistribution::WriteOwnPicture(const RenderRequest& request, const PictureRows& rows,
                                                 const std::string& path, RowPool& pool,
                                                 const std::function<void(std::uint32_t)>& progress) {
-    const PictureShape shape{request.format, request.picture.width, request.picture.height};
+    const PictureShape shape = PictureShapeOf(request);
     ReplacingFile file;
     if (std::string problem = file.Create(path); !problem.empty()) return problem;
     const StreamResult result = StreamPicture(
@@ -305,6 +304,9 @@ int RunRenderProgram(int argc, char** argv, const RenderDistribution& distributi
     switch (request.action) {
         case RenderAction::Help:
             if (distribution.IsLeader()) std::fputs(UsageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        case RenderAction::Version:
+            if (distribution.IsLeader()) std::printf("%s %s\n", distribution.ProgramName(), VersionNumber().c_str());
             return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
         case RenderAction::Probe:
             if (distribution.IsLeader()) {

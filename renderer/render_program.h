@@ -30,6 +30,8 @@ public:
     virtual std::unique_ptr<DeepPlan> PrepareDeep(const RenderRequest& request, std::string& problem) const;
     // Whether this process renders frame n of a movie (each frame is made whole by one process).
     virtual bool OwnsFrame(std::uint32_t) const { return true; }
+    // The program's name, as --version prints it.
+    virtual const char* ProgramName() const { return "quorrals-render"; }
     // Whether this process shows progress, writes the picture file and makes the video.
     virtual bool IsLeader() const { return true; }
     // Returns once every process has come here.

@@ -20,6 +20,7 @@
 #include "picture/picture_stream.h"
 #include "renderer/deep_render.h"
 #include "renderer/render_options.h"
+#include "renderer/stored_options.h"
 
 namespace quorrals {
 
@@ -132,7 +133,7 @@ ServiceAnswer PictureService::Render(const ViewQuery& query, const StopCheck& st
     if (request.deep && !deep) return {ServiceOutcome::Failed, problem, {}};
     if (stop()) return {ServiceOutcome::Stopped, "", {}};
     const PictureRows rows(request.picture, request.samples, deep.get());
-    const PictureShape shape{request.format, request.picture.width, request.picture.height};
+    const PictureShape shape = PictureShapeOf(request);
     const std::uint32_t total = StripCount(shape);
     std::atomic<bool> stopped{false};
     MemoryFile file(stopped);

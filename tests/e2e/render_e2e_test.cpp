@@ -29,6 +29,7 @@
 #include "engine/explorer_picture.h"
 
 #include "tests/support/png_reader.h"
+#include "quorrals_version.h"
 
 namespace quorrals {
 
@@ -737,6 +738,10 @@ TEST_F(RenderTool, DeepMovieFramesAreTheStillsOfTheirViews) {
             const Outcome alone = Run(still);
             ASSERT_EQ(alone.exitCode, 0) << alone.err;
             EXPECT_EQ(ReadBytes(work / "still.png"), ReadBytes(work / "deep" / views[n].first)) << views[n].first;
+            // The frame remembers its view: --from makes it again.
+            const fs::path frame = fs::path("deep") / views[n].first;
+            ASSERT_EQ(Run({"--from", frame.string(), "-o", "again.png"}).exitCode, 0);
+            EXPECT_EQ(ReadBytes(work / "again.png"), ReadBytes(work / frame)) << views[n].first;
         }
     }
     const Outcome deeper = Run({"--movie", "deep", "--frames", "9", "--size", "40x24", "--julia", "--constant",
@@ -744,6 +749,114 @@ TEST_F(RenderTool, DeepMovieFramesAreTheStillsOfTheirViews) {
                                 "--detail", "800", "--ease", "0.2"});
     EXPECT_EQ(deeper.exitCode, 1);
     EXPECT_NE(deeper.err.find("--radius is 1e-25, the folder's movie has 1e-24"), std::string::npos) << deeper.err;
+}
+
+// The text chunks of a picture file, in order.
+std::vector<std::pair<std::string, std::string>> TextsOf(const fs::path& path) {
+    const DecodedPng png = DecodePng(ReadBytes(path));
+    EXPECT_EQ(png.problem, "") << path;
+    return png.texts;
+}
+
+// A PNG stores the options that make it again; --from reads them back, and the options given
+// beside it replace the stored ones.
+TEST_F(RenderTool, PicturesRememberTheOptionsThatMakeThemAgain) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {{}, "--view -2,1,-1,1\n--size 600x400\n--samples 1\n--detail 200\n"},
+        {{"--view", "-0.7454,-0.7452,0.1130,0.1131", "--size", "64x32", "--detail", "2000", "--threads", "3"},
+         "--view -0.7454,-0.7452,0.113,0.1131\n--size 64x32\n--samples 1\n--detail 2000\n"},
+        {{"--julia", "--constant", "-0.8,0.156", "--size", "50x30", "--detail", "500", "--samples", "2"},
+         "--view -2,1,-1,1\n--size 50x30\n--samples 2\n--detail 500\n--constant -0.8,0.156\n--julia\n"},
+        {{"--constant", "0.001,0.002", "--center", "-0.75,0.1", "--radius", "1e-20", "--size", "40x25", "--detail", "3000"},
+         "--center -0.75,0.1\n--radius 1e-20\n--size 40x25\n--samples 1\n--detail 3000\n--constant 0.001,0.002\n"},
+        {{"--double", "--center", "-1.768778833,-0.001738996", "--radius", "3e-16", "--size", "40x24"},
+         "--center -1.768778833,-0.001738996\n--radius 3e-16\n--size 40x24\n--samples 1\n--detail 200\n--double\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(With(c.options, {"-o", "first.png"})).exitCode, 0);
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"Software", "quorrals-render " QUORRALS_VERSION_TEXT}, {"quorrals-options", c.stored}};
+        EXPECT_EQ(TextsOf(work / "first.png"), expected);
+        const Outcome again = Run({"--from", "first.png", "-o", "again.png"});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(ReadBytes(work / "again.png"), ReadBytes(work / "first.png")) << c.stored;
+    }
+    // The deep view again at another size and with more samples; a --view in place of its centre.
+    ASSERT_EQ(Run({"--from", "first.png", "--size", "30x20", "--samples", "2", "-o", "bigger.png"}).exitCode, 0);
+    ASSERT_EQ(Run({"--double", "--center", "-1.768778833,-0.001738996", "--radius", "3e-16", "--size", "30x20",
+                   "--samples", "2", "-o", "direct.png"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(work / "bigger.png"), ReadBytes(work / "direct.png"));
+    ASSERT_EQ(Run({"--from", "first.png", "--view", "-1,0,-0.5,0.5", "-o", "moved.png"}).exitCode, 0);
+    ASSERT_EQ(Run({"--double", "--view", "-1,0,-0.5,0.5", "--size", "40x24", "-o", "direct.png"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(work / "moved.png"), ReadBytes(work / "direct.png"));
+    // A BMP stays the header and the words.
+    ASSERT_EQ(Run({"--size", "8x4", "-o", "plain.bmp"}).exitCode, 0);
+    EXPECT_EQ(fs::file_size(work / "plain.bmp"), 54u + 4 * 8 * 4);
+}
+
+// A location file of the same lines starts a picture as the picture would; a frame of a movie to
+// --to remembers its own bounds, and --double where a still of them would leave double precision.
+TEST_F(RenderTool, LocationFilesAndMovieFramesStartPictures) {
+    std::ofstream(work / "view.txt") << "# the seahorse valley\n--view -0.7454,-0.7452,0.1130,0.1131\n\n--size 64x32\n--detail 900\n";
+    ASSERT_EQ(Run({"--from", "view.txt", "-o", "from.png"}).exitCode, 0);
+    ASSERT_EQ(Run({"--view", "-0.7454,-0.7452,0.1130,0.1131", "--size", "64x32", "--detail", "900", "-o", "direct.png"})
+                  .exitCode, 0);
+    EXPECT_EQ(ReadBytes(work / "from.png"), ReadBytes(work / "direct.png"));
+
+    const Outcome movie = Run({"--movie", "film", "--to", "-0.75,-0.7499999999999,0,1e-13", "--frames", "5", "--size",
+                               "40x24", "--ease", "0.2"});
+    ASSERT_EQ(movie.exitCode, 0) << movie.err;
+    for (int n = 1; n <= 5; ++n) {
+        const fs::path frame = fs::path("film") / ("frame-00000" + std::to_string(n) + ".png");
+        const Outcome still = Run({"--from", frame.string(), "-o", "still.png"});
+        ASSERT_EQ(still.exitCode, 0) << still.err;
+        EXPECT_EQ(ReadBytes(work / "still.png"), ReadBytes(work / frame)) << frame;
+    }
+    EXPECT_NE(TextsOf(work / "film" / "frame-000005.png").at(1).second.find("--double\n"), std::string::npos);
+}
+
+TEST_F(RenderTool, BadFromFilesAreRefusedNamingTheFile) {
+    ASSERT_EQ(Run({"--size", "8x4", "-o", "good.png"}).exitCode, 0);
+    // good.png without its text chunks: the signature, the header, then from the first IDAT on.
+    const std::string good = ReadText(work / "good.png");
+    const std::size_t idat = good.find("IDAT") - 4;
+    std::ofstream(work / "bare.png", std::ios::binary) << good.substr(0, 33) + good.substr(idat);
+    std::string damaged = good;
+    damaged[good.find("--size") + 2] = 'S';
+    std::ofstream(work / "damaged.png", std::ios::binary) << damaged;
+    std::ofstream(work / "bad-line.txt") << "--view -2,1,-1,1\n--size 10 x 10\n";
+    std::ofstream(work / "unknown.txt") << "--size 10x10\n\n-o /tmp/elsewhere.png\n";
+    std::ofstream(work / "output.txt") << "--movie somewhere\n";
+    std::ofstream(work / "bad-value.txt") << "--size 10x10\n--detail -3\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing.txt", "quorrals-render: --from: 'missing.txt' cannot be read\n"},
+        {"bare.png", "quorrals-render: --from: 'bare.png': it holds no 'quorrals-options' text\n"},
+        {"damaged.png", "quorrals-render: --from: 'damaged.png': the CRC of its 'quorrals-options' text is wrong\n"},
+        {"bad-line.txt", "quorrals-render: --from: 'bad-line.txt' line 2: --size takes one value, got '10 x 10'\n"},
+        {"unknown.txt", "quorrals-render: --from: 'unknown.txt' line 3: expected --OPTION [VALUE], got "
+                        "'-o /tmp/elsewhere.png'\n"},
+        {"output.txt", "quorrals-render: --from: 'output.txt' line 1: unknown option '--movie'\n"},
+        {"bad-value.txt", "quorrals-render: --from: 'bad-value.txt' line 2: --detail: expected a whole number from 0 "
+                          "to 4294967295, got '-3'\n"},
+    };
+    for (const auto& [file, message] : cases) {
+        const Outcome outcome = Run({"--from", file, "-o", "out.png"});
+        EXPECT_EQ(outcome.exitCode, 2) << file;
+        EXPECT_EQ(outcome.err, message);
+        EXPECT_FALSE(fs::exists(work / "out.png")) << file;
+    }
+}
+
+TEST_F(RenderTool, VersionPrintsTheProjectsVersion) {
+    const Outcome outcome = Run({"--version"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, "quorrals-render " QUORRALS_VERSION_TEXT "\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(Run({"--help"}).out.find("--from FILE"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A strict reader of the 8-bit RGB PNG files the renderer writes, for the tests: every chunk's CRC,
-// the zlib stream (through zlib, checksum included) and all five row filters are checked.
+// the zlib stream (through zlib, checksum included) and all five row filters are checked; tEXt
+// chunks are taken only between the header and the first IDAT chunk.
 #pragma once
 
 #include <zlib.h>
@@ -20,6 +21,8 @@ struct DecodedPng {
     std::vector<std::uint8_t> rgb;  // top row first
     std::vector<std::uint8_t> filterTypes;
     std::size_t idatChunks = 0;
+    // The tEXt chunks in file order: keyword and text.
+    std::vector<std::pair<std::string, std::string>> texts;
 };
 
 inline std::uint32_t ReadBigEndian(const std::uint8_t* at) {
@@ -58,6 +61,12 @@ inline DecodedPng DecodePng(const std::vector<std::uint8_t>& file) {
         } else if (type == "IDAT") {
             zlibData.insert(zlibData.end(), data, data + length);
             ++png.idatChunks;
+        } else if (type == "tEXt") {
+            if (png.width == 0 || png.idatChunks > 0) return Failure("tEXt outside the header's place");
+            const std::string entry(data, data + length);
+            const std::size_t nul = entry.find('\0');
+            if (nul == std::string::npos) return Failure("tEXt without a keyword");
+            png.texts.emplace_back(entry.substr(0, nul), entry.substr(nul + 1));
         } else if (type == "IEND") {
             ended = true;
         } else {
