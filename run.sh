@@ -6,6 +6,7 @@
 #                                    first picture (the client area) is saved into FILE.png
 #   ./run.sh --web [--listen ADDR:PORT]  the explorer in a browser: builds and starts quorrals-serve,
 #                                    which prints the address to open (http://127.0.0.1:8080/)
+#   ./run.sh --version               the version (CMakeLists.txt's), without building anything
 # The options go in any order. The programs run in a Wine prefix of their own
 # (BUILD/wineprefix-run), where a window manager manages their windows as on a desktop; the tests
 # keep theirs.
@@ -16,7 +17,7 @@ set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
 
-usage="usage: ./run.sh [--viewer] [--screenshot FILE.png] | --web [--listen ADDR:PORT]"
+usage="usage: ./run.sh [--viewer] [--screenshot FILE.png] | --web [--listen ADDR:PORT] | --version"
 
 # One line on standard error and exit code 2: the command line cannot be carried out.
 refuse() {
@@ -45,6 +46,12 @@ while [ $# -gt 0 ]; do
       listen=$2
       shift ;;
     -h | --help) echo "$usage"; exit 0 ;;
+    --version)
+      # The one version number: project(Quorrals VERSION x.y.z ...) in CMakeLists.txt.
+      version=$(sed -n 's/^project(Quorrals VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+      [ -n "$version" ] || refuse "no version in CMakeLists.txt"
+      echo "Quorrals $version"
+      exit 0 ;;
     *) refuse "unknown argument '$1' ($usage)" ;;
   esac
   shift

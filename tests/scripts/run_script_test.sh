@@ -39,6 +39,8 @@ expect 0 "QuorralsPixelShader.exe and save .* into $scratch/shot.png\$" --viewer
 expect 0 "QuorralsPixelShader.exe and save .* into $scratch/shot.png\$" --screenshot shot.png --viewer
 expect 0 "QuorralsPixelShader.exe and save .* into /tmp/x.png\$" --screenshot=/tmp/x.png --viewer
 expect 0 '^usage: ' --help
+version=$(sed -n 's/^project(Quorrals VERSION \([0-9.]*\).*/\1/p' "$(dirname "$run_sh")/CMakeLists.txt")
+expect 0 "^Quorrals ${version//./\\.}\$" --version
 expect 2 '^run.sh: --screenshot needs a FILE' --screenshot
 expect 2 '^run.sh: --screenshot needs a FILE' --screenshot --viewer
 expect 2 '^run.sh: --screenshot needs a FILE' --screenshot=
