@@ -83,6 +83,17 @@ same_run deepjulia.bmp --julia --constant 0,1 --center 3e-31,-2e-31 --radius 1e-
 # An existing file is replaced whole.
 same_run default.bmp --size 50x40 -o default.bmp
 
+# Pictures remember their options: each build makes the other's PNG again from it, byte for byte,
+# and reads a location file with Windows line ends as the other does.
+same_run julia-again.png --from ../native/julia.png -o julia-again.png
+same_run deep-again.png --from ../windows/deep300.png --samples 1 -o deep-again.png
+cmp -s "$scratch/native/deep-again.png" "$scratch/native/deep300.png" || fail "--from: deep-again.png is not deep300.png"
+printf -- '--view -0.75,-0.7,0.1,0.13\r\n--size 61x37\r\n--detail 700\r\n' >"$scratch/view.txt"
+same_run view.png --from ../view.txt -o view.png
+same_run - --version
+same_run - --from ../view.txt --from ../view.txt -o refused.png
+same_run - --from missing.txt -o refused.png
+
 # Read-outs.
 same_run - --probe 300,200
 same_run - --probe 0,399
