@@ -2,7 +2,8 @@
 # Every renderer command of the README runs as written there, from the top folder of a checkout:
 # each ends with exit code 0 and writes what it names. A picture's view has the shape of its size
 # (square pixels), and no picture is mostly black. The pictures are made small (the size is
-# replaced) in a folder of their own, with the renderer under test standing in for the README's.
+# replaced) in a folder of their own, with the renderer under test standing in for the README's;
+# the commands run in the README's order and the pictures stay, so that --from finds its picture.
 #   readme_examples_test.sh README RENDERER SCRATCH_FOLDER
 set -uo pipefail
 
@@ -29,7 +30,7 @@ examples() {
         print substr(line, RSTART + 1, RLENGTH - 2)
         line = substr(line, RSTART + RLENGTH)
       }
-    }' "$readme" | sort -u
+    }' "$readme" | awk '!seen[$0]++'
 }
 
 # option LINE NAME DEFAULT: the value of --NAME in the command LINE.
@@ -68,7 +69,9 @@ while IFS= read -r line; do
     output=$movie/frame-000003.png
   fi
   if [ -n "$output" ]; then
-    square_pixels "$line" || fail "'$line': the view does not have the picture's shape, its pixels are not square"
+    # A view read with --from has the shape of the picture it was read from; one of --center and
+    # --radius takes the picture's shape.
+    grep -qE -- '--from|--center' <<<"$line" || square_pixels "$line" || fail "'$line': the view does not have the picture's shape, its pixels are not square"
     # The same command at a small size.
     if grep -q -- '--size' <<<"$command"; then
       command=$(sed "s/--size[ =][^ ]*/--size $kSmall/" <<<"$command")
@@ -90,7 +93,6 @@ while IFS= read -r line; do
   black=$(convert "$output" -fill white +opaque black -format '%[fx:1 - mean]' info: 2>/dev/null)
   awk -v black="${black:-1}" 'BEGIN { exit !(black < 0.5) }' \
     || fail "'$line' gives a picture that is ${black} black"
-  rm -f "$output"
   [ -n "$movie" ] && rm -rf "$movie"
 done < <(examples)
 
