@@ -188,6 +188,11 @@ FixedReal MovedTowardEnd(const FixedReal& start, const FixedReal& end, FloatExp 
 
 std::string DeepZoomProblem(const DeepZoomMovie& movie) {
     if (movie.frames < 2) return "a movie needs at least 2 frames";
+    // The fixed point holds the start view's bounds exactly below 2^62.
+    const ViewBounds& s = movie.start;
+    for (double bound : {s.x1, s.x2, s.y1, s.y2}) {
+        if (!(std::fabs(bound) < 0x1p61)) return "the start view must lie within 2^61 of 0";
+    }
     Endpoints ends{};
     if (!EndpointsOf(movie, ends)) return "the end view is not a centre and radius of decimal numbers";
     if (!(ends.endRadius < ends.startHalfHeight)) return "the end view must be smaller than the start view";

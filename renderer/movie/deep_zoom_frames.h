@@ -31,8 +31,8 @@ struct CentreAndRadius {
     std::string radius;
 };
 
-// Why the movie cannot be made (the end view is no smaller than the start, a text is not a
-// number), or empty.
+// Why the movie cannot be made (the end view is no smaller than the start, the start view lies
+// beyond 2^61, a text is not a number), or empty.
 std::string DeepZoomProblem(const DeepZoomMovie& movie);
 
 // Frame n, 0 <= n < frames. With the start's centre s and half height h, the end's centre e

@@ -162,13 +162,15 @@ TEST(DeepZoomFrames, MoviesThatCannotBeMade) {
         DeepZoomMovie movie;
         const char* problem;
     };
-    DeepZoomMovie one = good, larger = good, bad = good;
+    DeepZoomMovie one = good, larger = good, bad = good, far = good;
     one.frames = 1;
     larger.endRadius = "2";
     bad.endIm = "0.1x";
+    far.start = {-1e300, 1e300, -1.0, 1.0};
     for (const Case& c : {Case{"one frame", one, "a movie needs at least 2 frames"},
                           Case{"larger end", larger, "the end view must be smaller than the start view"},
-                          Case{"not a number", bad, "the end view is not a centre and radius of decimal numbers"}}) {
+                          Case{"not a number", bad, "the end view is not a centre and radius of decimal numbers"},
+                          Case{"start beyond the fixed point", far, "the start view must lie within 2^61 of 0"}}) {
         EXPECT_EQ(DeepZoomProblem(c.movie), c.problem) << c.what;
     }
     EXPECT_EQ(DeepZoomProblem(good), "");
