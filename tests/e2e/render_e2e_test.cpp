@@ -834,6 +834,7 @@ TEST_F(RenderTool, BadFromFilesAreRefusedNamingTheFile) {
     std::ofstream(work / "bad-value.txt") << "--size 10x10\n--detail -3\n";
     const std::pair<std::string, std::string> cases[] = {
         {"missing.txt", "quorrals-render: --from: 'missing.txt' cannot be read\n"},
+        {".", "quorrals-render: --from: '.' cannot be read\n"},
         {"bare.png", "quorrals-render: --from: 'bare.png': it holds no 'quorrals-options' text\n"},
         {"damaged.png", "quorrals-render: --from: 'damaged.png': the CRC of its 'quorrals-options' text is wrong\n"},
         {"bad-line.txt", "quorrals-render: --from: 'bad-line.txt' line 2: --size takes one value, got '10 x 10'\n"},
