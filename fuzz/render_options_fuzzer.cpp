@@ -97,6 +97,7 @@ void CheckRequest(const RenderRequest& request) {
             }
             break;
         case RenderAction::Help:
+        case RenderAction::Version:
             break;
     }
 }
@@ -111,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text after the last NUL is no finished argument.
     arguments.pop_back();
     if (arguments.size() > kMaxArguments) return 0;
+    // --from reads a file the input names, which a fuzzer must not open (a device could block it).
+    for (const std::string& argument : arguments) {
+        if (argument.rfind("--from", 0) == 0) return 0;
+    }
     arguments.insert(arguments.begin(), "quorrals-render");
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());

@@ -23,7 +23,7 @@ PictureDescription PictureOfSamples(PictureDescription picture, std::uint32_t sa
 }  // namespace
 
 PictureRows::PictureRows(const PictureDescription& picture, std::uint32_t sampleCount, const DeepPlan* deepPlan)
-    : width(picture.width), samples(sampleCount), deep(deepPlan), job(PictureOfSamples(picture, sampleCount)) {}
+    : samples(sampleCount), deep(deepPlan), job(PictureOfSamples(picture, sampleCount)) {}
 
 void PictureRows::ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count,
                              std::uint32_t* words) const {

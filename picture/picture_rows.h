@@ -24,7 +24,6 @@ public:
 private:
     void ComputeRun(std::uint32_t row, std::uint32_t first, std::uint32_t count, std::uint32_t* words) const;
 
-    std::uint32_t width;
     std::uint32_t samples;
     const DeepPlan* deep;
     // The picture of the samples: samples times as wide and as high.
