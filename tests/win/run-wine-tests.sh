@@ -45,13 +45,22 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 if [ "${QUORRALS_WINE_WM:-0}" = 1 ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm_pid=$!
-  # Ready once it has claimed the screen's window-manager selection.
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
+  # Ready once it has claimed the screen's window-manager selection. On a busy machine that may take
+  # a while, or the window manager may give up on a display not yet taking clients: it is started
+  # again, three times at most, each given ten seconds.
+  for _ in 1 2 3; do
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 200); do
+      wm_ready || ! kill -0 "$wm_pid" 2>/dev/null && break
+      sleep 0.05
+    done
+    wm_ready && break
+    kill "$wm_pid" >/dev/null 2>&1
+    wait "$wm_pid" 2>/dev/null
+    wm_pid=""
   done
 fi
 
