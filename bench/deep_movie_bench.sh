@@ -23,9 +23,10 @@ movie_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 # Each frame alone, as the still of the view the movie printed for it.
 stills=0
 orbits=0
-while read -r _ _ _ centre _ radius; do
+while read -r _ _ _ centre _ radius _ reference; do
   start=$EPOCHREALTIME
-  line=$("$render" --center "$centre" --radius "$radius" --detail 5000 --size 640x360 --verbose -o "$work/still.png" 2>&1)
+  line=$("$render" --center "$centre" --radius "$radius" ${reference:+--reference "$reference"} --detail 5000 \
+    --size 640x360 --verbose -o "$work/still.png" 2>&1)
   end=$EPOCHREALTIME
   stills=$(awk -v s="$stills" -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", s + b - a }')
   orbit=$(sed -n 's/.* in \([0-9.]*\) s$/\1/p' <<<"$line")

@@ -7,13 +7,14 @@
 
 namespace quorrals {
 
-std::unique_ptr<DeepPlan> PrepareDeepRender(const RenderRequest& request, std::string& problem) {
+std::unique_ptr<DeepPlan> PrepareDeepRender(const RenderRequest& request, std::string& problem,
+                                            const DeepPlan* orbitOf) {
     std::unique_ptr<DeepPlan> plan(new (std::nothrow) DeepPlan);
     if (!plan) {
         problem = "not enough memory for the deep view";
         return nullptr;
     }
-    problem = PrepareDeepPlan(request.deepView, request.picture.escape, request.picture.order, *plan);
+    problem = PrepareDeepPlan(request.deepView, request.picture.escape, request.picture.order, *plan, orbitOf);
     if (!problem.empty()) return nullptr;
     return plan;
 }

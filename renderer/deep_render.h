@@ -13,7 +13,9 @@ namespace quorrals {
 
 // The reference orbits and skip tables of a deep request; nullptr with the problem when the
 // memory for them cannot be had.
-std::unique_ptr<DeepPlan> PrepareDeepRender(const RenderRequest& request, std::string& problem);
+// With orbitOf, the orbits are that plan's (PrepareDeepPlan).
+std::unique_ptr<DeepPlan> PrepareDeepRender(const RenderRequest& request, std::string& problem,
+                                            const DeepPlan* orbitOf = nullptr);
 
 // The line --verbose prints: "mode: double (kernel avx2)" or "mode: deep, 3392-bit reference, orbit of
 // 1234 steps in 0.05 s". plan is nullptr for the double mode.

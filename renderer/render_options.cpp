@@ -50,6 +50,7 @@ struct OptionTexts {
     std::string ease;
     std::string centre;
     std::string radius;
+    std::string reference;
     std::string from;
     bool julia = false;
     bool doubleEngine = false;
@@ -78,6 +79,7 @@ struct GivenOptions {
     CLI::Option* ease;
     CLI::Option* centre;
     CLI::Option* radius;
+    CLI::Option* reference;
 };
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -308,6 +310,18 @@ bool SquaresOffsets(const EscapeParams& escape) {
     return !escape.usePoint || escape.constantReal != 0.0 || escape.constantImag != 0.0;
 }
 
+// --reference: the orbit the pixels of a deep view follow, at that point rather than the centre.
+std::string SetReferenceOfDeepView(const std::string& text, RenderRequest& request) {
+    if (!request.deep) return "--reference belongs to views beyond double precision, which the deep mode makes";
+    const std::vector<std::string_view> parts = Split(text, ',');
+    if (parts.size() != 2 || !IsDecimalText(parts[0]) || !IsDecimalText(parts[1]) ||
+        !SetDeepReference(parts[0], parts[1], request.deepView)) {
+        return "--reference: expected RE,IM as two decimal numbers within 2^62, got " + Quoted(text);
+    }
+    request.referenceText = text;
+    return "";
+}
+
 // --center and --radius, or a --view too fine for doubles: the deep mode takes over where it may.
 std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, RenderRequest& request) {
     request.verbose = texts.verbose;
@@ -344,6 +358,10 @@ std::string ReadDeepView(const OptionTexts& texts, const GivenOptions& given, Re
         request.centreText = texts.centre;
         request.radiusText = texts.radius;
     }
+    if (given.reference->count() > 0) {
+        std::string problem = SetReferenceOfDeepView(texts.reference, request);
+        if (!problem.empty()) return problem;
+    }
     if (request.deep && given.constant->count() > 0) SetConstantOfDeepView(texts.constant, request.deepView);
     return "";
 }
@@ -369,6 +387,7 @@ std::string ReadMovieEnd(const OptionTexts& texts, const GivenOptions& given, Re
         request.deepMovie = true;
         request.movieEndView = {std::string(parts[0]), std::string(parts[1]), texts.radius};
         request.movieFractionBits = DeepPrecisionBits(end.deepView);
+        request.movieReference = DeepZoomReference(DeepZoomMovieOf(request));
         return "";
     }
     double v[4];
@@ -444,6 +463,7 @@ std::string ReadAction(const OptionTexts& texts, const GivenOptions& given, Rend
         if (texts.startOver) return "--start-over belongs to --movie";
         if (texts.dropFrames) return "--drop-frames belongs to --movie";
     }
+    if (movie && given.reference->count() > 0) return "--reference: a movie's deep frames follow its own reference";
     if (movie) return ReadMovie(texts, given, request);
     if (render) {
         request.action = RenderAction::Render;
@@ -497,6 +517,8 @@ std::vector<std::string> WithStoredOptions(const CLI::App& app, int argc, const 
         if (given(option.name.c_str())) continue;
         if (option.name == "--view" && centreGiven) continue;
         if ((option.name == "--center" || option.name == "--radius") && viewGiven) continue;
+        // The reference belongs to the stored view.
+        if (option.name == "--reference" && (viewGiven || centreGiven)) continue;
         arguments.push_back(option.flag ? option.name : option.name + "=" + option.value);
         used.push_back(option);
     }
@@ -550,6 +572,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_option("--ease", texts.ease)->type_name("SHARE"),
         app.add_option("--center", texts.centre)->type_name("RE,IM"),
         app.add_option("--radius", texts.radius)->type_name("R"),
+        app.add_option("--reference", texts.reference)->type_name("RE,IM"),
     };
     app.add_flag("--julia", texts.julia);
     app.add_flag("--double", texts.doubleEngine);
@@ -628,6 +651,8 @@ std::string DeepMovieFrameRequest(const RenderRequest& movie, std::uint32_t n, R
     std::string problem = ReadCentreAndRadius(view.re + "," + view.im, view.radius, movie.deepRefusal,
                                               SquaresOffsets(movie.picture.escape), movie.picture.width * movie.samples,
                                               movie.picture.height * movie.samples, frame);
+    // Every deep frame follows the orbit of the zoom's fixed point, as a still naming it does.
+    if (problem.empty() && frame.deep) problem = SetReferenceOfDeepView(movie.movieReference, frame);
     if (problem.empty() && frame.deep && !movie.constantText.empty()) {
         SetConstantOfDeepView(movie.constantText, frame.deepView);
     }
@@ -694,6 +719,8 @@ std::string UsageText() {
            "  --threads N          worker threads (default: all processors); the picture is the same for every N\n"
            "  --kernel NAME        escape loop: " + RunnableKernelNames() + " (default here: " + ActiveKernelName() +
            "); the picture is the same for each\n"
+           "  --reference RE,IM    beyond double precision, the point whose orbit the pixels follow (default\n"
+           "                       the centre), read to all its digits\n"
            "  --double             compute in double precision whatever the view: bit for bit the explorer's\n"
            "                       picture, also where its pixels turn to blocks\n"
            "  --from FILE          start from the options stored in a PNG picture of this program, or in a\n"

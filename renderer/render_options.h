@@ -49,6 +49,8 @@ struct RenderRequest {
     bool deepMovie = false;
     CentreAndRadius movieEndView;
     int movieFractionBits = 0;
+    // The zoom's fixed point as "RE,IM": the reference of every deep frame (DeepZoomReference).
+    std::string movieReference;
     // What keeps the frames of a deep movie from the deep mode (--double, a constant or detail it
     // does not take), or empty; and the constant as given, which deep frames read to their precision.
     std::string deepRefusal;
@@ -57,6 +59,8 @@ struct RenderRequest {
     // where it is --view's bounds. With --double, the options stored in a picture (StoredOptionsText).
     std::string centreText;
     std::string radiusText;
+    // --reference as given, where a deep view follows the orbit of that point; empty for its centre.
+    std::string referenceText;
     bool doubleEngine = false;
     // Set when double precision no longer resolves the view (DoubleResolves): the picture of
     // deepView (the picture of the samples: samples times as wide and as high) is computed by

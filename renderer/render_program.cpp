@@ -141,19 +141,27 @@ std::vector<FrameDepth> DeepMovieFrameDepths(const RenderRequest& movie, const R
 
 // Frame n of a movie that ends beyond double precision: the still of the frame's centre and radius,
 // in doubles where they resolve it, else from a reference orbit of its own.
+// The deep frames all follow one reference at one precision: the first one's plan keeps the orbits
+// (orbits), and each later frame makes only its tables of skips.
 std::string RenderDeepMovieFrame(const RenderRequest& movie, std::uint32_t n, const std::string& path,
-                                 const RenderDistribution& distribution, RowPool& pool) {
+                                 const RenderDistribution& distribution, RowPool& pool,
+                                 std::unique_ptr<DeepPlan>& orbits) {
     RenderRequest frame;
     std::string problem = DeepMovieFrameRequest(movie, n, frame);
     if (!problem.empty()) return problem;
-    const std::unique_ptr<DeepPlan> plan = frame.deep ? PrepareDeepRender(frame, problem) : nullptr;
-    if (frame.deep && !plan) return problem;
-    if (movie.verbose) {
-        const CentreAndRadius view = DeepZoomFrame(DeepZoomMovieOf(movie), n);
-        std::fprintf(stderr, "quorrals-render: %s: --center %s,%s --radius %s\n", MovieFrameName(n).c_str(),
-                     view.re.c_str(), view.im.c_str(), view.radius.c_str());
+    std::unique_ptr<DeepPlan> plan;
+    if (frame.deep) {
+        plan = PrepareDeepRender(frame, problem, orbits.get());
+        if (!plan) return problem;
+        if (!orbits) orbits = std::move(plan);
     }
-    const PictureRows rows(frame.picture, frame.samples, plan.get());
+    const DeepPlan* used = plan ? plan.get() : orbits.get();
+    if (movie.verbose) {
+        const std::string reference = frame.deep ? " --reference " + frame.referenceText : "";
+        std::fprintf(stderr, "quorrals-render: %s: --center %s --radius %s%s\n", MovieFrameName(n).c_str(),
+                     frame.centreText.c_str(), frame.radiusText.c_str(), reference.c_str());
+    }
+    const PictureRows rows(frame.picture, frame.samples, frame.deep ? used : nullptr);
     return distribution.WriteOwnPicture(frame, rows, path, pool, [](std::uint32_t) {});
 }
 
@@ -201,6 +209,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
     {
         TerminalProgress progress(request.frames, distribution.IsLeader());
         // Deep frames cost more the deeper they go: the time left follows their depths.
+        std::unique_ptr<DeepPlan> orbits;
         MovieTimeLeft timeLeft(request.deepMovie ? DeepMovieFrameDepths(request, distribution) : std::vector<FrameDepth>());
         std::uint32_t lastMade = request.frames;
         double lastSeconds = 0.0;
@@ -208,7 +217,7 @@ int RenderMovie(const RenderRequest& request, const RenderDistribution& distribu
             const auto started = std::chrono::steady_clock::now();
             std::string problem;
             if (request.deepMovie) {
-                problem = RenderDeepMovieFrame(request, n, path, distribution, pool);
+                problem = RenderDeepMovieFrame(request, n, path, distribution, pool, orbits);
             } else {
                 const RenderRequest frame = ZoomMovieFrameRequest(request, n);
                 const PictureRows rows(frame.picture, frame.samples, nullptr);

@@ -20,9 +20,10 @@ struct StorableOption {
     bool flag;
 };
 // The options that describe a picture, and nothing that names a file or a folder.
-constexpr std::array<StorableOption, 9> kStorable{{{"--view", false},
+constexpr std::array<StorableOption, 10> kStorable{{{"--view", false},
                                                    {"--center", false},
                                                    {"--radius", false},
+                                                   {"--reference", false},
                                                    {"--size", false},
                                                    {"--samples", false},
                                                    {"--detail", false},
@@ -85,6 +86,7 @@ std::string StoredOptionsText(const RenderRequest& request) {
     std::string text;
     if (!request.centreText.empty()) {
         text += "--center " + request.centreText + "\n--radius " + request.radiusText + "\n";
+        if (!request.referenceText.empty()) text += "--reference " + request.referenceText + "\n";
     } else {
         const ViewBounds& b = picture.bounds;
         text += "--view " + ExactText(b.x1) + "," + ExactText(b.x2) + "," + ExactText(b.y1) + "," + ExactText(b.y2) + "\n";

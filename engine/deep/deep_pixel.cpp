@@ -223,11 +223,14 @@ void StartExtended(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepW
 }
 
 // The same in doubles, where every offset is a normal double (or 0): the products of the pixel's
-// factors and the half steps as doubles round as DeepPixelOffset's do.
+// factors and the half steps as doubles round as DeepPixelOffset's do, and so does the sum with the
+// centre's offset from the reference (0 for the centre's own orbit, which adds nothing).
 void StartInDoubles(const DeepPlan& plan, std::uint32_t k, std::uint32_t j, DeepWalk& w) {
     const double kk = 2.0 * k - static_cast<double>(plan.view.width);
     const double jj = 2.0 * j - static_cast<double>(plan.view.height);
-    w.d = {kk * FxToDouble(plan.view.halfStepX), jj * FxToDouble(plan.view.halfStepY)};
+    const FloatExpComplex& centre = plan.view.centreOffset;
+    w.d = {FxToDouble(centre.re) + kk * FxToDouble(plan.view.halfStepX),
+           FxToDouble(centre.im) + jj * FxToDouble(plan.view.halfStepY)};
     w.dc = plan.params.usePoint ? w.d : Complex<double>{0.0, 0.0};
     w.dX = w.dcX = FloatExpComplex{{0.0, 0}, {0.0, 0}};
     w.extended = false;

@@ -1,5 +1,6 @@
-// Everything a deep picture shares between its pixels: the reference orbits at the view's centre
-// and their tables of skips, made once before the rows are computed.
+// Everything a deep picture shares between its pixels: the reference orbits at the view's
+// reference point (its centre unless named apart) and their tables of skips, made once before the
+// rows are computed.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,13 @@ struct DeepPlan {
     std::unique_ptr<double[]> orbitZ;
 };
 
-// Makes the orbits and tables; the problem (out of memory) or an empty text.
-std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, WordOrder order, DeepPlan& plan);
+// Makes the orbits and tables; the problem (out of memory) or an empty text. With orbitOf, the
+// orbits are that plan's, which must stay alive: a plan of the same reference, precision, escape
+// parameters and constant, whose orbits are the same numbers; only the tables are made anew.
+std::string PrepareDeepPlan(const DeepView& view, const EscapeParams& escape, WordOrder order, DeepPlan& plan,
+                            const DeepPlan* orbitOf = nullptr);
 
-// The start offset of pixel (k, j) from the centre.
+// The start offset of pixel (k, j) from the reference.
 FloatExpComplex DeepPixelOffset(const DeepView& view, std::uint32_t k, std::uint32_t j);
 
 }  // namespace quorrals

@@ -82,6 +82,8 @@ bool DeepViewOfCentre(std::string_view centreRe, std::string_view centreIm, Floa
     view.width = width;
     view.height = height;
     view.exactConstant = false;
+    view.reference = view.centre;
+    view.centreOffset = {};
     return true;
 }
 
@@ -94,6 +96,8 @@ DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::ui
     view.centre.im = FixedHalf(FixedAdd(FixedFromDouble(bounds.y1, limbs), FixedFromDouble(bounds.y2, limbs)));
     view.width = width;
     view.height = height;
+    view.reference = view.centre;
+    view.centreOffset = {};
     return view;
 }
 
@@ -107,5 +111,50 @@ bool SetDeepConstant(std::string_view re, std::string_view im, DeepView& view) {
 }
 
 int DeepPrecisionBits(const DeepView& view) { return 64 * (view.centre.re.limbs - 1); }
+
+namespace {
+
+// Bits that read this many decimal digits below the point in full: digits times log2(10), rounded
+// up, in whole numbers.
+int BitsOfDigits(std::int64_t digits) { return static_cast<int>((digits * 33220 + 9999) / 10000); }
+
+// The digits below the point a decimal text names: those after its point, less its exponent.
+std::int64_t FractionDigits(std::string_view text) {
+    DecimalText parts;
+    if (!ScanDecimal(text, parts)) return 0;
+    const std::int64_t digits = static_cast<std::int64_t>(parts.fraction.size()) - parts.exponent;
+    return digits > 0 ? digits : 0;
+}
+
+// The same value with more limbs below the point: exact.
+FixedReal Widened(const FixedReal& a, int limbs) {
+    FixedReal r = FixedZero(limbs);
+    const int shift = limbs - a.limbs;
+    for (int i = 0; i < a.limbs; ++i) r.limb[i + shift] = a.limb[i];
+    return r;
+}
+
+}  // namespace
+
+int DeepReferenceDigits(int limbs) { return static_cast<int>((std::int64_t{64} * (limbs - 1) * 10000) / 33220); }
+
+bool SetDeepReference(std::string_view re, std::string_view im, DeepView& view) {
+    const std::int64_t digits = FractionDigits(re) > FractionDigits(im) ? FractionDigits(re) : FractionDigits(im);
+    const std::int64_t most = std::int64_t{64} * (kMaxFixedLimbs - 1);
+    const int bits = BitsOfDigits(digits < most ? digits : most);
+    const int own = view.centre.re.limbs;
+    const int needed = FixedLimbsForFractionBits(bits);
+    const int limbs = needed > own ? needed : own;
+    FixedComplex reference;
+    if (!FixedFromDecimal(re, limbs, reference.re) || !FixedFromDecimal(im, limbs, reference.im)) return false;
+    if (limbs > own) {
+        view.centre = {Widened(view.centre.re, limbs), Widened(view.centre.im, limbs)};
+        if (view.exactConstant) view.constant = {Widened(view.constant.re, limbs), Widened(view.constant.im, limbs)};
+    }
+    view.reference = reference;
+    view.centreOffset = {FixedToFloatExp(FixedSub(view.centre.re, reference.re)),
+                         FixedToFloatExp(FixedSub(view.centre.im, reference.im))};
+    return true;
+}
 
 }  // namespace quorrals

@@ -25,6 +25,10 @@ struct DeepView {
     // set, and the Mandelbrot set shifted by it, by many pixels of a view past 1e-16.
     bool exactConstant = false;
     FixedComplex constant{};
+    // The point whose orbit the pixels follow, and the centre's offset from it (both 0 for the
+    // centre itself, the default; SetDeepReference).
+    FixedComplex reference{};
+    FloatExpComplex centreOffset{};
 };
 
 // Bits kept beyond the pixel spacing, so that rounding in the reference orbit stays far below it.
@@ -59,6 +63,15 @@ DeepView DeepViewOfBounds(const ViewBounds& bounds, std::uint32_t width, std::ui
 // The constant from decimal text at the view's precision; false (view untouched) when a part is
 // not such a number or lies beyond 2^62.
 bool SetDeepConstant(std::string_view re, std::string_view im, DeepView& view);
+
+// The reference orbit at another point than the centre, from decimal text: the view is then kept
+// at the precision that reads the text's digits in full (a decimal digit taking 3.3220 bits), where
+// that is finer than its own, so that views naming one reference share its orbit. Call it before
+// SetDeepConstant. False (view untouched) when a part is not such a number or lies beyond 2^62.
+bool SetDeepReference(std::string_view re, std::string_view im, DeepView& view);
+
+// Decimal digits below the point that SetDeepReference reads in full at these limbs.
+int DeepReferenceDigits(int limbs);
 
 // The bits below the point the view is computed with.
 int DeepPrecisionBits(const DeepView& view);

@@ -199,6 +199,17 @@ std::string DeepZoomProblem(const DeepZoomMovie& movie) {
     return "";
 }
 
+std::string DeepZoomReference(const DeepZoomMovie& movie) {
+    Endpoints ends{};
+    EndpointsOf(movie, ends);
+    const FloatExp one = FxFromDouble(1.0);
+    const Scales k = ScalesOf(movie, FxDiv(ends.endRadius, ends.startHalfHeight), 0);
+    const FloatExp weight = FxDiv(FxNeg(k.last), FxSub(one, k.last));
+    const int digits = DeepReferenceDigits(ends.limbs);
+    return PositionalText(MovedTowardEnd(ends.start.re, ends.end.re, weight), digits) + "," +
+           PositionalText(MovedTowardEnd(ends.start.im, ends.end.im, weight), digits);
+}
+
 CentreAndRadius DeepZoomFrame(const DeepZoomMovie& movie, std::uint32_t n) {
     if (n + 1 >= movie.frames) return {movie.endRe, movie.endIm, movie.endRadius};
     Endpoints ends{};

@@ -48,4 +48,9 @@ std::string DeepZoomProblem(const DeepZoomMovie& movie);
 // height with all their digits, exactly; the last frame is the end view's texts as given.
 CentreAndRadius DeepZoomFrame(const DeepZoomMovie& movie, std::uint32_t n);
 
+// The zoom's fixed point, e + (s - e) (0 - K) / (1 - K) formed as the frames' centres are, as
+// "RE,IM" with the digits below the point that the movie's precision reads in full
+// (DeepReferenceDigits): the reference every deep frame follows, so that one orbit serves them all.
+std::string DeepZoomReference(const DeepZoomMovie& movie);
+
 }  // namespace quorrals

@@ -31,6 +31,9 @@ struct BruteView {
     // renderer reads --constant for a deep view); else the doubles above.
     std::string constantReText = "";
     std::string constantImText = "";
+    // The point whose orbit the pixels follow, as decimal text, where it is not the centre.
+    std::string referenceRe = "";
+    std::string referenceIm = "";
 };
 
 // The explorer's settings of the view: its size, detail, mode and constant as doubles.
@@ -69,8 +72,9 @@ private:
     mpfr_t v;
 };
 
-// The point the deep mode's pixel (k, j) stands for, exactly: its fixed-point centre plus its offset
-// (a double mantissa with an exponent), moved by `shift` half steps: shift.first along the real
+// The point the deep mode's pixel (k, j) stands for, exactly: its fixed-point reference (the
+// centre, unless the view names another) plus its offset (a double mantissa with an exponent),
+// moved by `shift` half steps: shift.first along the real
 // axis, shift.second along the imaginary one. `bits` must
 // hold the centre's fraction bits and the offset's lowest bit.
 // A move of a pixel's point, in half steps along each axis.
@@ -79,7 +83,8 @@ using PointShift = std::pair<double, double>;
 inline void DeepPixelPoint(const DeepView& view, std::uint32_t k, std::uint32_t j, PointShift shift, mpfr_ptr x,
                            mpfr_ptr y) {
     const FloatExpComplex offset = DeepPixelOffset(view, k, j);
-    const std::pair<const FixedReal*, FloatExp> parts[] = {{&view.centre.re, offset.re}, {&view.centre.im, offset.im}};
+    const std::pair<const FixedReal*, FloatExp> parts[] = {{&view.reference.re, offset.re},
+                                                           {&view.reference.im, offset.im}};
     mpfr_ptr out[] = {x, y};
     const mpfr_prec_t bits = mpfr_get_prec(x);
     Mp term(bits);

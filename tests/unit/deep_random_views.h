@@ -271,6 +271,7 @@ inline std::string DeepViewCommand(const BruteView& view) {
     if (view.constantReText != "0" || view.constantImText != "0") {
         command += " --constant " + view.constantReText + "," + view.constantImText;
     }
+    if (!view.referenceRe.empty()) command += " --reference " + view.referenceRe + "," + view.referenceIm;
     return command + " -o view.png";
 }
 
@@ -282,6 +283,9 @@ inline std::string PlanBruteView(const BruteView& view, DeepView& deepView, Deep
     const bool squares = view.julia || view.constantRe != 0.0 || view.constantIm != 0.0;
     if (!DeepViewOfCentre(view.re, view.im, radius, view.width, view.height, squares, deepView)) {
         return "bad centre";
+    }
+    if (!view.referenceRe.empty() && !SetDeepReference(view.referenceRe, view.referenceIm, deepView)) {
+        return "bad reference";
     }
     if (!view.constantReText.empty() && !SetDeepConstant(view.constantReText, view.constantImText, deepView)) {
         return "bad constant";

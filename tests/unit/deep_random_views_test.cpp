@@ -33,6 +33,27 @@ TEST(DeepRandomViews, EveryPixelOfSeededViewsMatchesBruteForce) {
     }
 }
 
+// The same views with their pixels following the orbit of another point of the view, chosen at
+// random, given to the digits of a zoom's fixed point: every pixel still its own point's picture.
+TEST(DeepRandomViews, SeededViewsFollowingTheOrbitOfAnotherPointMatchBruteForce) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        BruteView view = RandomDeepView(seed, kQuickViews);
+        ViewRandom random(seed * 104729);
+        Mp centre(4000), radius(4000), part(4000);
+        mpfr_set_str(*radius, view.radius.c_str(), 10, MPFR_RNDN);
+        const double reach[] = {static_cast<double>(view.width) / view.height, 1.0};
+        std::string* out[] = {&view.referenceRe, &view.referenceIm};
+        const std::string* in[] = {&view.re, &view.im};
+        for (int n = 0; n < 2; ++n) {
+            mpfr_set_str(*centre, in[n]->c_str(), 10, MPFR_RNDN);
+            mpfr_mul_d(*part, *radius, reach[n] * random.Between(-0.9, 0.9), MPFR_RNDN);
+            mpfr_add(*centre, *centre, *part, MPFR_RNDN);
+            *out[n] = random_views::Decimal(*centre, static_cast<int>(in[n]->size()) + 40);
+        }
+        ExpectSound(CheckDeepView(view), "seed " + std::to_string(seed) + ": " + DeepViewCommand(view));
+    }
+}
+
 // The pixels of the double engine's picture of the view that differ from brute force at their
 // own points although brute force holds still when the point moves by 2^-12 of a pixel along
 // either axis and no

@@ -113,8 +113,10 @@ TEST(StoredOptions, AMovieFrameStoresItsOwnView) {
     ASSERT_EQ(deep.problem, "");
     RenderRequest frame;
     ASSERT_EQ(DeepMovieFrameRequest(deep.request, 8, frame), "");
-    EXPECT_EQ(StoredOptionsText(frame), "--center -1.768778833,-0.001738996\n--radius 3e-70\n--size 40x24\n"
-                                        "--samples 1\n--detail 200\n--constant 0.01,0\n");
+    // A deep frame follows the orbit of the zoom's fixed point, which its still names too.
+    EXPECT_EQ(StoredOptionsText(frame), "--center -1.768778833,-0.001738996\n--radius 3e-70\n--reference " +
+                                            deep.request.movieReference +
+                                            "\n--size 40x24\n--samples 1\n--detail 200\n--constant 0.01,0\n");
 }
 
 TEST(StoredOptions, APngShapeCarriesSoftwareAndOptions) {
