@@ -32,7 +32,8 @@ while read -r _ _ _ centre _ radius _ reference; do
   orbit=$(sed -n 's/.* in \([0-9.]*\) s$/\1/p' <<<"$line")
   orbits=$(awk -v s="$orbits" -v o="${orbit:-0}" 'BEGIN { printf "%.6f", s + o }')
 done < <(grep -- '--center' "$work/views")
-awk -v m="$movie_seconds" -v s="$stills" -v o="$orbits" 'BEGIN {
+movie_orbit=$(sed -n 's/.*deep frames: mode: deep.* in \([0-9.]*\) s$/\1/p' "$work/views")
+awk -v m="$movie_seconds" -v s="$stills" -v o="$orbits" -v mo="${movie_orbit:-0}" 'BEGIN {
   printf "movie to 1e-300, 600 frames at 640x360: %.2f s; its frames alone as stills: %.2f s (movie / stills %.2f)\n", m, s, m / s
-  printf "reference orbits of those stills: %.2f s, %.1f%% of the stills, %.1f%% of the movie time\n", o, 100 * o / s, 100 * o / m
+  printf "reference orbits: %.3f s once in the movie, %.1f%% of its time; %.2f s in the stills, %.1f%% of theirs\n", mo, 100 * mo / m, o, 100 * o / s
 }'

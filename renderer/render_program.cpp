@@ -151,9 +151,17 @@ std::string RenderDeepMovieFrame(const RenderRequest& movie, std::uint32_t n, co
     if (!problem.empty()) return problem;
     std::unique_ptr<DeepPlan> plan;
     if (frame.deep) {
+        const auto started = std::chrono::steady_clock::now();
         plan = PrepareDeepRender(frame, problem, orbits.get());
         if (!plan) return problem;
-        if (!orbits) orbits = std::move(plan);
+        if (!orbits) {
+            orbits = std::move(plan);
+            const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+            if (movie.verbose) {
+                const std::string mode = RenderModeLine(frame, orbits.get(), seconds.count());
+                std::fprintf(stderr, "quorrals-render: deep frames: %s", mode.c_str());
+            }
+        }
     }
     const DeepPlan* used = plan ? plan.get() : orbits.get();
     if (movie.verbose) {
