@@ -133,7 +133,7 @@ std::vector<FrameDepth> DeepMovieFrameDepths(const RenderRequest& movie, const R
         RenderRequest frame;
         if (!DeepMovieFrameRequest(movie, n, frame).empty()) continue;
         FloatExp radius{};
-        if (!FloatExpFromDecimal(DeepZoomFrame(DeepZoomMovieOf(movie), n).radius, radius)) continue;
+        if (!FloatExpFromDecimal(frame.radiusText, radius)) continue;
         depths[n] = {frame.deep, static_cast<double>(-radius.e), distribution.OwnsFrame(n)};
     }
     return depths;

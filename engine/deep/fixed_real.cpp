@@ -82,23 +82,26 @@ bool FixedIsZero(const FixedReal& a) {
 }
 
 FixedReal FixedFromDouble(double value, int limbs) {
+    if (!std::isfinite(value)) return FixedZero(limbs);
+    return FixedFromFloatExp(FxFromDouble(value), limbs);
+}
+
+FixedReal FixedFromFloatExp(FloatExp value, int limbs) {
     FixedReal r = FixedZero(limbs);
-    if (value == 0.0 || !std::isfinite(value)) return r;
-    int e = 0;
-    double m = std::frexp(std::fabs(value), &e);
-    // value = mantissa * 2^(e - 53) exactly.
-    std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
-    std::int64_t position = static_cast<std::int64_t>(e) - 53 + 64 * static_cast<std::int64_t>(limbs - 1);
+    if (value.m == 0.0) return r;
+    // |m| 2^53 is a whole number below 2^53: value = mantissa 2^(e - 53) exactly.
+    std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(std::fabs(value.m), 53));
+    std::int64_t position = value.e - 53 + 64 * static_cast<std::int64_t>(limbs - 1);
     if (position < 0) {
         if (position <= -64) return r;
         mantissa >>= -position;
         position = 0;
     }
-    int at = static_cast<int>(position / 64);
-    int shift = static_cast<int>(position % 64);
+    const std::int64_t at = position / 64;
+    const int shift = static_cast<int>(position % 64);
     if (at < limbs) r.limb[at] = mantissa << shift;
     if (shift != 0 && at + 1 < limbs) r.limb[at + 1] = mantissa >> (64 - shift);
-    return value < 0.0 ? Negated(r) : r;
+    return value.m < 0.0 ? Negated(r) : r;
 }
 
 FixedReal FixedAdd(const FixedReal& a, const FixedReal& b) {

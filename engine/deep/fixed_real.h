@@ -32,6 +32,8 @@ FixedReal FixedZero(int limbs);
 // Exact when the double's lowest bit lies within the fraction, else truncated toward zero; |value|
 // must be below 2^62.
 FixedReal FixedFromDouble(double value, int limbs);
+// The same for a value with an exponent of its own.
+FixedReal FixedFromFloatExp(FloatExp value, int limbs);
 // a + b, a - b, a * b and a * a, wrapping like the integers they are. The products of the
 // magnitudes are truncated toward zero and may lie one unit of the last limb further below.
 FixedReal FixedAdd(const FixedReal& a, const FixedReal& b);

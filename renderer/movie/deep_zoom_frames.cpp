@@ -54,25 +54,6 @@ FloatExp FactorBelowOne(FloatExp ratio, std::uint64_t steps) {
     return errorHigh < errorLow ? high : low;
 }
 
-// The value exactly where its bits lie within the fraction, else truncated toward zero.
-FixedReal FixedFromFloatExp(FloatExp value, int limbs) {
-    FixedReal r = FixedZero(limbs);
-    if (value.m == 0.0) return r;
-    // |m| 2^53 is a whole number below 2^53: value = mantissa 2^(e - 53).
-    std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(std::fabs(value.m), 53));
-    std::int64_t position = value.e - 53 + 64 * static_cast<std::int64_t>(limbs - 1);
-    if (position < 0) {
-        if (position <= -64) return r;
-        mantissa >>= -position;
-        position = 0;
-    }
-    const std::int64_t at = position / 64;
-    const int shift = static_cast<int>(position % 64);
-    if (at < limbs) r.limb[at] = mantissa << shift;
-    if (shift != 0 && at + 1 < limbs) r.limb[at + 1] = mantissa >> (64 - shift);
-    return value.m < 0.0 ? FixedSub(FixedZero(limbs), r) : r;
-}
-
 struct DecimalDigits {
     bool negative = false;
     std::uint64_t whole = 0;
